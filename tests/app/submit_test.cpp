@@ -5,18 +5,21 @@
 #include <QDeadlineTimer>
 #include <QDialogButtonBox>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSpinBox>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <chrono>
 #include <atomic>
+#include <chrono>
+#include <functional>
 #include <future>
 #include <memory>
 #include <optional>
@@ -85,8 +88,9 @@ public:
         Ok,
         Error,
         Never,
-        NotHttp, // bytes of another protocol, the connection left open
-        Close,   // the connection closed without a word
+        NotHttp,      // bytes of another protocol, the connection left open
+        Close,        // the connection closed without a word
+        Unauthorized, // 401 with a challenge for a password
     };
 
     explicit UploadServer(Answer answer_ = Answer::Ok) : answer(answer_)
@@ -110,6 +114,8 @@ public:
 
     std::vector<Request> requests;
     int connections = 0;
+    // Called once each request is answered, while the client waits for the answer.
+    std::function<void()> answered;
 
 private:
     void take(QTcpSocket *socket_)
@@ -140,7 +146,14 @@ private:
             case Answer::Error:
                 socket_->write("HTTP/1.1 500 Internal Server Error\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
                 break;
+            case Answer::Unauthorized:
+                socket_->write("HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"results\"\r\n"
+                               "Content-Length: 0\r\nConnection: close\r\n\r\n");
+                break;
             }
+            socket_->flush();
+            if (answered)
+                answered();
             socket_->disconnectFromHost();
         });
     }
@@ -406,11 +419,38 @@ TEST_F(Submission, AShortTextIsNotSent)
     EXPECT_EQ(filesIn(temporary.path()), QStringList());
 }
 
+TEST_F(Submission, ACancelSaysTheServerMayHaveTheProject)
+{
+    UploadServer server;
+    setHost(server.host());
+    // The user gives up just as the server has taken the whole form and said OK.
+    bool pressed = false;
+    server.answered = [&] {
+        auto *progress = libraryWindow<QProgressDialog>("UplinkProgress");
+        ASSERT_TRUE(progress);
+        auto *cancel = progress->findChild<QPushButton *>();
+        ASSERT_TRUE(cancel);
+        cancel->click();
+        pressed = true;
+    };
+    submit();
+    EXPECT_TRUE(pressed);
+    EXPECT_EQ(libraryMessages(), QStringList{"The submission to " + server.host() +
+                                             " was cancelled. The server may have received the project all the same."});
+    server.waitForMoreThan(1);
+    EXPECT_EQ(server.connections, 1);
+    ASSERT_EQ(server.requests.size(), 1u);
+    EXPECT_EQ(formParts(server.requests[0].body, boundaryOf(server.requests[0])).size(), 3u);
+    closeLibraryWindows();
+    expectAsItWas();
+}
+
 struct FailureCase {
     const char *name;
-    enum { NoHost, Refused, Served } kind;
+    enum { NoHost, Refused, Served, Unusable } kind;
     UploadServer::Answer answer; // the server's, when it is reached
-    QString message;             // %1: host and port
+    QString message;             // %1: host and port, %2: where the settings are
+    QString setting = "%1";      // the Host setting; %1: host and port
 };
 
 void PrintTo(const FailureCase &c_, std::ostream *os_) { *os_ << c_.name; }
@@ -429,13 +469,12 @@ TEST_P(SubmissionFailure, EndsWithTheLibrarysMessage)
         ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
         host = QStringLiteral("127.0.0.1:%1").arg(closed.serverPort());
     }
-    setHost(c.kind == FailureCase::NoHost ? QString() : host);
+    setHost(QString(c.setting).replace("%1", host));
     submit();
 
     QString expected = c.message;
     expected.replace("%1", host);
-    if (c.kind == FailureCase::NoHost)
-        expected.replace("%2", RegistryStore(programKey()).location(uplinkSettingsSection));
+    expected.replace("%2", RegistryStore(programKey()).location(uplinkSettingsSection));
     EXPECT_EQ(libraryMessages(), QStringList{expected});
     EXPECT_TRUE(sink.requests.empty());
     // One click, one post, whatever became of it.
@@ -443,6 +482,11 @@ TEST_P(SubmissionFailure, EndsWithTheLibrarysMessage)
     server.waitForMoreThan(posts);
     EXPECT_EQ(server.connections, posts);
     EXPECT_EQ(server.requests.size(), std::size_t(posts));
+    // A password in the address goes nowhere.
+    for (const Request &request : server.requests) {
+        EXPECT_EQ(request.headers.count("authorization"), 0u);
+        EXPECT_FALSE(request.requestLine.contains("secret"));
+    }
     closeLibraryWindows();
     expectAsItWas();
 }
@@ -452,7 +496,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FailureCase{"NoHost", FailureCase::NoHost, UploadServer::Answer::Error,
                     "No upload host is set, so nothing was uploaded.\n\nSet the upload host in the network settings "
-                    "(the \"Settings\" button of the \"Submit Project\" dialog), or as the value \"Host\" in %2."},
+                    "(the \"Settings\" button of the \"Submit Project\" dialog), or as the value \"Host\" in %2.",
+                    ""},
         FailureCase{"Refused", FailureCase::Refused, UploadServer::Answer::Error,
                     "The upload to %1 failed: Connection refused."},
         FailureCase{"ErrorAnswer", FailureCase::Served, UploadServer::Answer::Error,
@@ -462,7 +507,23 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"NotHttp", FailureCase::Served, UploadServer::Answer::NotHttp,
                     "The upload to %1 failed: the connection ended without a readable answer."},
         FailureCase{"Closed", FailureCase::Served, UploadServer::Answer::Close,
-                    "The upload to %1 failed: the connection ended without a readable answer."}),
+                    "The upload to %1 failed: the connection ended without a readable answer."},
+        FailureCase{"Unauthorized", FailureCase::Served, UploadServer::Answer::Unauthorized,
+                    "The upload to %1 failed: the server answered 401 Unauthorized."},
+        FailureCase{"UnauthorizedWithAPassword", FailureCase::Served, UploadServer::Answer::Unauthorized,
+                    "The upload to %1 failed: the server answered 401 Unauthorized.", "http://user:secret@%1"},
+        FailureCase{"FileAddress", FailureCase::Unusable, UploadServer::Answer::Ok,
+                    "The upload address \"file:///srv/upload/servlets/upload_pr2001\" cannot be used: it is not an "
+                    "http or https address. Nothing was uploaded.\n\nCorrect the upload host in the network settings "
+                    "(the \"Settings\" button of the \"Submit Project\" dialog), or as the value \"Host\" in %2.",
+                    "file:///srv/upload"},
+        FailureCase{"HostNameTooLong", FailureCase::Unusable, UploadServer::Answer::Ok,
+                    "The upload address \"https://" + QString(64, 'r') +
+                        ".example/servlets/upload_pr2001\" cannot be used: its host name is longer than a host name "
+                        "can be (63 characters between dots, 253 in all). Nothing was uploaded.\n\nCorrect the "
+                        "upload host in the network settings (the \"Settings\" button of the \"Submit Project\" "
+                        "dialog), or as the value \"Host\" in %2.",
+                    "https://user:secret@" + QString(64, 'r') + ".example"}),
     [](const ::testing::TestParamInfo<FailureCase> &info_) { return std::string(info_.param.name); });
 
 TEST_F(Submission, StopsBeforeTheLibraryWhenTheFilesCannotBeMade)
@@ -596,27 +657,66 @@ TEST(UplinkLibrary, RefusesWhatItCannotSend)
     const QByteArray address = ("http://" + server.host() + "/servlets/upload_pr2001").toUtf8();
     const QByteArray presentPath = QFile::encodeName(present.fileName());
     const QByteArray missingPath = QFile::encodeName(folder.filePath("missing.tmp"));
+    const QByteArray longLabel = "http://" + QByteArray(64, 'a') + ".example/servlets/upload_pr2001";
+    QByteArray longName = "http://";
+    for (int i = 0; i < 5; ++i)
+        longName += QByteArray(60, 'a') + '.';
+    longName += "example/servlets/upload_pr2001";
     struct Case {
         QByteArray address;
         const char *project;
         const char *text;
         int result;
-        QString message;
+        QString message;  // the box's first paragraph
+        const char *then; // how its second one begins: where to set the host
     };
+    const QString tooLong = " cannot be used: its host name is longer than a host name can be (63 characters between "
+                            "dots, 253 in all). Nothing was uploaded.";
     const Case cases[] = {
+        {"", presentPath.constData(), nullptr, UplinkNoHost, "No upload host is set, so nothing was uploaded.",
+         "Set the upload host"},
+        {"/servlets/upload_pr2001", presentPath.constData(), nullptr, UplinkNoHost,
+         "No upload host is set, so nothing was uploaded.", "Set the upload host"},
         {"ftp://results.example/servlets/upload_pr2001", presentPath.constData(), nullptr, UplinkRefused,
-         "The upload address \"ftp://results.example/servlets/upload_pr2001\" is not an http or https address, so "
-         "nothing was uploaded."},
+         "The upload address \"ftp://results.example/servlets/upload_pr2001\" cannot be used: it is not an http or "
+         "https address. Nothing was uploaded.",
+         "Correct the upload host"},
+        {"file:///srv/upload/servlets/upload_pr2001", presentPath.constData(), nullptr, UplinkRefused,
+         "The upload address \"file:///srv/upload/servlets/upload_pr2001\" cannot be used: it is not an http or "
+         "https address. Nothing was uploaded.",
+         "Correct the upload host"},
+        {"results.example/servlets/upload_pr2001", presentPath.constData(), nullptr, UplinkRefused,
+         "The upload address \"results.example/servlets/upload_pr2001\" cannot be used: it does not begin with "
+         "http:// or https://. Nothing was uploaded.",
+         "Correct the upload host"},
+        {"http:///servlets/upload_pr2001", presentPath.constData(), nullptr, UplinkRefused,
+         "The upload address \"http:///servlets/upload_pr2001\" cannot be used: it names no host. Nothing was "
+         "uploaded.",
+         "Correct the upload host"},
+        {longLabel, presentPath.constData(), nullptr, UplinkRefused,
+         "The upload address \"" + QString::fromLatin1(longLabel) + '"' + tooLong, "Correct the upload host"},
+        {longName, presentPath.constData(), nullptr, UplinkRefused,
+         "The upload address \"" + QString::fromLatin1(longName) + '"' + tooLong, "Correct the upload host"},
+        // The password stays out of the box.
+        {"http://user:secret@results.example:99999/servlets/upload_pr2001", presentPath.constData(), nullptr,
+         UplinkRefused,
+         "The upload address \"http://results.example:99999/servlets/upload_pr2001\" cannot be used: invalid port "
+         "or port number out of range. Nothing was uploaded.",
+         "Correct the upload host"},
         {address, missingPath.constData(), nullptr, UplinkRefused,
-         "The file \"" + folder.filePath("missing.tmp") + "\" cannot be read, so nothing was uploaded."},
+         "The file \"" + folder.filePath("missing.tmp") + "\" cannot be read, so nothing was uploaded.", ""},
         {address, presentPath.constData(), missingPath.constData(), UplinkRefused,
-         "The file \"" + folder.filePath("missing.tmp") + "\" cannot be read, so nothing was uploaded."},
-        {address, nullptr, nullptr, UplinkRefused, "The file \"\" cannot be read, so nothing was uploaded."},
+         "The file \"" + folder.filePath("missing.tmp") + "\" cannot be read, so nothing was uploaded.", ""},
+        {address, nullptr, nullptr, UplinkRefused, "The file \"\" cannot be read, so nothing was uploaded.", ""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.message.toStdString());
         EXPECT_EQ(IC_submitFile(c.address.constData(), c.project, 2, c.text), c.result);
-        EXPECT_EQ(libraryMessages(), QStringList{c.message});
+        const QStringList shown = libraryMessages();
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_EQ(shown[0].section("\n\n", 0, 0), c.message);
+        const QString rest = shown[0].section("\n\n", 1);
+        EXPECT_TRUE(*c.then ? rest.startsWith(c.then) : rest.isEmpty()) << shown[0].toStdString();
         closeLibraryWindows();
     }
     EXPECT_EQ(server.connections, 0);
@@ -808,12 +908,18 @@ TEST_F(SubmissionProcess, ASecondStartPutsTheRunningCopyIntoSubmissionMode)
 
 // ---- The upload library in a process of its own -------------------------------
 
-// An upload service that answers "200 OK" with a chunked body that never
-// ends, as fast as the client takes it. It runs in a thread of its own, so
-// that this process's event loop does not slow the answer down.
-class EndlessAnswerServer {
+// An upload service that takes the request whole and answers "200 OK"
+// without end. It runs in a thread of its own, so that this process's event
+// loop neither slows the answer down nor paces it.
+class StreamingServer {
 public:
-    EndlessAnswerServer()
+    enum class Answer {
+        EndlessBody,    // a chunked body, as fast as the client takes it
+        EndlessHeaders, // header lines, as fast as the client takes them
+        ByteASecond,    // a body of 1,000 bytes, one a second, cut off after 15
+    };
+
+    explicit StreamingServer(Answer answer_) : answer(answer_)
     {
         std::promise<quint16> listening;
         std::future<quint16> port = listening.get_future();
@@ -821,7 +927,7 @@ public:
         portNumber = port.get();
         EXPECT_NE(portNumber, 0);
     }
-    ~EndlessAnswerServer()
+    ~StreamingServer()
     {
         stop = true;
         worker.join();
@@ -836,6 +942,7 @@ public:
 
     std::atomic<int> connections = 0;
     std::atomic<int> requests = 0;
+    std::atomic<int> trickled = 0; // bytes of the answer sent one a second
 
 private:
     void run(std::promise<quint16> &listening_)
@@ -851,58 +958,134 @@ private:
         }
     }
 
+    bool connected(const QTcpSocket &socket_) const
+    {
+        return !stop && socket_.state() == QAbstractSocket::ConnectedState;
+    }
+
     void serve(QTcpSocket &socket_)
     {
         QByteArray buffer;
         while (!wholeRequest(buffer)) {
-            if (stop || socket_.state() != QAbstractSocket::ConnectedState)
+            if (!connected(socket_))
                 return;
             if (socket_.waitForReadyRead(50))
                 buffer += socket_.readAll();
         }
         ++requests;
-        socket_.write("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nTransfer-Encoding: chunked\r\n\r\n");
-        const QByteArray chunk = "10000\r\n" + QByteArray(0x10000, 'x') + "\r\n";
-        while (!stop && socket_.state() == QAbstractSocket::ConnectedState) {
-            while (socket_.bytesToWrite() < 4 * chunk.size())
-                socket_.write(chunk);
+        switch (answer) {
+        case Answer::EndlessBody:
+            socket_.write("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nTransfer-Encoding: chunked\r\n\r\n");
+            flood(socket_, "10000\r\n" + QByteArray(0x10000, 'x') + "\r\n");
+            break;
+        case Answer::EndlessHeaders: {
+            socket_.write("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n");
+            QByteArray lines;
+            while (lines.size() < 0x10000)
+                lines += "X-Filler: " + QByteArray(64, 'x') + "\r\n";
+            flood(socket_, lines);
+            break;
+        }
+        case Answer::ByteASecond: {
+            socket_.write("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 1000\r\n\r\n");
+            QDeadlineTimer next(0);
+            // Cut off long before the end, so that a client that waits for
+            // it fails the test rather than hanging it.
+            while (connected(socket_) && trickled < 15) {
+                if (next.hasExpired()) {
+                    socket_.write("x");
+                    socket_.flush();
+                    ++trickled;
+                    next.setRemainingTime(1000);
+                }
+                // Also notices the client closing.
+                socket_.waitForReadyRead(50);
+            }
+            break;
+        }
+        }
+    }
+
+    void flood(QTcpSocket &socket_, const QByteArray &block_) const
+    {
+        while (connected(socket_)) {
+            while (socket_.bytesToWrite() < 4 * block_.size())
+                socket_.write(block_);
             socket_.waitForBytesWritten(50);
         }
     }
 
+    Answer answer;
     quint16 portNumber = 0;
     std::atomic<bool> stop = false;
     std::thread worker;
 };
 
-// What the upload probe said.
-struct ProbeRun {
-    int result = -100;
-    QStringList messages;
-    long peakKiB = -1;
-};
-
-ProbeRun probeUpload(const QString &host_)
+QString writeProbeProject(const QTemporaryDir &folder_)
 {
-    QTemporaryDir home;
-    const QString projectFile = home.filePath("scv1.tmp");
+    const QString projectFile = folder_.filePath("scv1.tmp");
     QFile file(projectFile);
     EXPECT_TRUE(file.open(QIODevice::WriteOnly));
     const Bytes image = image::build(image::basicItems("Probe"));
     file.write(reinterpret_cast<const char *>(image.data()), qint64(image.size()));
-    file.close();
+    return projectFile;
+}
+
+TEST(UplinkLibrary, ATricklingAnswerEndsAtTheDeadline)
+{
+    // A byte a second is progress to an idle time-out of 2.5 s: only the
+    // deadline, twice that, ends the upload.
+    constexpr int idleMs = 2500;
+    ScopedEnvironment timeout(uplinkTimeoutVariable, QByteArray::number(idleMs));
+    StreamingServer server(StreamingServer::Answer::ByteASecond);
+    QTemporaryDir folder;
+    const QByteArray project = QFile::encodeName(writeProbeProject(folder));
+    const QByteArray address = ("http://" + server.host() + "/servlets/upload_pr2001").toUtf8();
+
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(IC_submitFile(address.constData(), project.constData(), 2, nullptr), UplinkFailed);
+    const qint64 elapsedMs = clock.elapsed();
+    EXPECT_EQ(libraryMessages(),
+              QStringList{"The upload to " + server.host() + " failed: it did not end within 5 seconds."});
+    EXPECT_EQ(libraryWindow<QProgressDialog>("UplinkProgress"), nullptr);
+    EXPECT_GE(server.trickled, 3);
+    // Not before the deadline; the margin after it is for a busy machine.
+    EXPECT_GE(elapsedMs, 2 * idleMs * 9 / 10);
+    EXPECT_LT(elapsedMs, 2 * idleMs + 10000);
+    server.waitForMoreThan(1);
+    EXPECT_EQ(server.connections, 1);
+    EXPECT_EQ(server.requests, 1);
+    std::printf("[          ] a byte a second, idle time-out %d ms: failed after %lld ms\n", idleMs,
+                static_cast<long long>(elapsedMs));
+    closeLibraryWindows();
+}
+
+// What the upload probe said.
+struct ProbeRun {
+    int result = -100;
+    QStringList messages;
+    qint64 elapsedMs = -1;
+    long peakKiB = -1;
+};
+
+ProbeRun probeUpload(const QString &host_, int timeoutMs_ = 10000)
+{
+    QTemporaryDir home;
+    const QString projectFile = writeProbeProject(home);
 
     QProcess probe;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("HOME", home.path());
     env.insert("XDG_CONFIG_HOME", home.path() + "/config");
     env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert(uplinkTimeoutVariable, "10000");
+    env.insert(uplinkTimeoutVariable, QString::number(timeoutMs_));
     probe.setProcessEnvironment(env);
     probe.start(SCORVISTA_UPLOAD_PROBE,
                 {"http://" + host_ + "/servlets/upload_pr2001", projectFile});
     // The event loop runs meanwhile: the stand-in server may be in it.
-    const bool ended = spinUntil([&] { return probe.state() == QProcess::NotRunning; }, 30000);
+    const bool ended =
+        spinUntil([&] { return probe.state() == QProcess::NotRunning; }, 2 * timeoutMs_ + 30000);
     EXPECT_TRUE(ended) << "the probe did not end";
     if (!ended) {
         probe.kill();
@@ -917,6 +1100,8 @@ ProbeRun probeUpload(const QString &host_)
             run.result = line.mid(7).toInt();
         else if (line.startsWith("message "))
             run.messages << line.mid(8);
+        else if (line.startsWith("elapsed "))
+            run.elapsedMs = line.mid(8).toLongLong();
         else if (line.startsWith("peak "))
             run.peakKiB = line.mid(5).toLong();
     }
@@ -939,9 +1124,9 @@ TEST(UplinkLibraryAlone, AnEndlessAnswerIsCutOffWithinAFewMiB)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         std::optional<UploadServer> good;
-        std::optional<EndlessAnswerServer> endless;
+        std::optional<StreamingServer> endless;
         if (c.endless)
-            endless.emplace();
+            endless.emplace(StreamingServer::Answer::EndlessBody);
         else
             good.emplace();
         const QString host = c.endless ? endless->host() : good->host();
@@ -970,6 +1155,32 @@ TEST(UplinkLibraryAlone, AnEndlessAnswerIsCutOffWithinAFewMiB)
         EXPECT_LT(run.peakKiB, 64 * 1024);
 #endif
     }
+}
+
+TEST(UplinkLibraryAlone, EndlessHeaderLinesAreGivenUp)
+{
+    // Qt takes header lines without a signal, and holds them until the last
+    // one, so only the idle time-out ends them. Short here; the test run's
+    // UPLINKMFC_TIMEOUT_MS=60000 measures the default.
+    const int timeoutMs = qEnvironmentVariableIntValue(uplinkTimeoutVariable) > 0
+                              ? qEnvironmentVariableIntValue(uplinkTimeoutVariable)
+                              : 2000;
+    StreamingServer server(StreamingServer::Answer::EndlessHeaders);
+    const ProbeRun run = probeUpload(server.host(), timeoutMs);
+    EXPECT_EQ(run.result, UplinkFailed);
+    ASSERT_EQ(run.messages.size(), 1);
+    EXPECT_TRUE(run.messages[0].startsWith("The upload to " + server.host() + " failed: "))
+        << run.messages[0].toStdString();
+    // Qt then waits up to 5 s for its network thread, still reading them.
+    EXPECT_LT(run.elapsedMs, 2 * timeoutMs + 10000);
+    server.waitForMoreThan(1);
+    EXPECT_EQ(server.connections, 1);
+    EXPECT_EQ(server.requests, 1);
+    ASSERT_GT(run.peakKiB, 0);
+    std::printf("[          ] endless header lines, time-out %d ms: failed after %lld ms, peak %.1f MiB\n", timeoutMs,
+                static_cast<long long>(run.elapsedMs), run.peakKiB / 1024.0);
+    RecordProperty("peak_kib", int(run.peakKiB));
+    RecordProperty("elapsed_ms", int(run.elapsedMs));
 }
 
 } // namespace
