@@ -15,8 +15,13 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSpinBox>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTest>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -29,6 +34,7 @@
 #include "Cp1252.h"
 #include "modalforms.h"
 #include "openfixture.h"
+#include "qtprint.h"
 #include "settingskeys.h"
 #include "submission.h"
 #include "submitform.h"
@@ -48,6 +54,17 @@ QByteArray textBytes(const std::vector<std::string> &lines_)
     for (const std::string &line : lines_)
         bytes += QByteArray::fromStdString(line) + "\r\n";
     return bytes;
+}
+
+// A small project file for the library alone.
+QString writeProbeProject(const QTemporaryDir &folder_)
+{
+    const QString projectFile = folder_.filePath("scv1.tmp");
+    QFile file(projectFile);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    const Bytes image = image::build(image::basicItems("Probe"));
+    file.write(reinterpret_cast<const char *>(image.data()), qint64(image.size()));
+    return projectFile;
 }
 
 // One HTTP request as it arrived.
@@ -91,11 +108,14 @@ public:
         NotHttp,      // bytes of another protocol, the connection left open
         Close,        // the connection closed without a word
         Unauthorized, // 401 with a challenge for a password
+        Raw,          // the bytes given, then the connection closed
     };
 
-    explicit UploadServer(Answer answer_ = Answer::Ok) : answer(answer_)
+    explicit UploadServer(Answer answer_ = Answer::Ok, QByteArray raw_ = {},
+                          const QHostAddress &address_ = QHostAddress(QHostAddress::LocalHost))
+        : answer(answer_), raw(std::move(raw_))
     {
-        EXPECT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+        EXPECT_TRUE(server.listen(address_, 0));
         connect(&server, &QTcpServer::newConnection, this, [this] {
             while (QTcpSocket *socket = server.nextPendingConnection())
                 take(socket);
@@ -103,7 +123,13 @@ public:
     }
 
     quint16 port() const { return server.serverPort(); }
-    QString host() const { return QStringLiteral("127.0.0.1:%1").arg(port()); }
+    QString host() const
+    {
+        const QHostAddress address = server.serverAddress();
+        return (address.protocol() == QAbstractSocket::IPv6Protocol ? '[' + address.toString() + ']'
+                                                                    : address.toString()) +
+               ':' + QString::number(port());
+    }
 
     // Waits as long as a resend of the network layer takes to come, and
     // stops early when more than expected_ connections are in.
@@ -150,6 +176,9 @@ private:
                 socket_->write("HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"results\"\r\n"
                                "Content-Length: 0\r\nConnection: close\r\n\r\n");
                 break;
+            case Answer::Raw:
+                socket_->write(raw);
+                break;
             }
             socket_->flush();
             if (answered)
@@ -159,6 +188,7 @@ private:
     }
 
     Answer answer;
+    QByteArray raw;
     QTcpServer server;
 };
 
@@ -451,7 +481,22 @@ struct FailureCase {
     UploadServer::Answer answer; // the server's, when it is reached
     QString message;             // %1: host and port, %2: where the settings are
     QString setting = "%1";      // the Host setting; %1: host and port
+    QByteArray raw = {};         // the server's bytes, for Answer::Raw
 };
+
+// The box about an unusable address; %2 in it: where the settings are.
+QString unusable(const QString &address_, const QString &why_)
+{
+    return "The upload address \"" + address_ + "\" cannot be used: " + why_ +
+           ". Nothing was uploaded.\n\nCorrect the upload host in the network settings (the \"Settings\" button of "
+           "the \"Submit Project\" dialog), or as the value \"Host\" in %2.";
+}
+
+// A good answer's head, then a body whose one chunk has the size given.
+QByteArray chunkedAnswer(const QByteArray &size_)
+{
+    return "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n" + size_ + "\r\nabcde\r\n0\r\n\r\n";
+}
 
 void PrintTo(const FailureCase &c_, std::ostream *os_) { *os_ << c_.name; }
 
@@ -460,7 +505,7 @@ class SubmissionFailure : public Submission, public ::testing::WithParamInterfac
 TEST_P(SubmissionFailure, EndsWithTheLibrarysMessage)
 {
     const FailureCase &c = GetParam();
-    UploadServer server(c.answer);
+    UploadServer server(c.answer, c.raw);
     ScopedEnvironment shortTimeout(uplinkTimeoutVariable, "500");
     QString host = server.host();
     if (c.kind == FailureCase::Refused) {
@@ -505,7 +550,8 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"Timeout", FailureCase::Served, UploadServer::Answer::Never,
                     "The upload to %1 failed: nothing moved for 0.5 seconds."},
         FailureCase{"NotHttp", FailureCase::Served, UploadServer::Answer::NotHttp,
-                    "The upload to %1 failed: the connection ended without a readable answer."},
+                    "The upload to %1 failed: the server's answer could not be read (Received HTTP/0.9 when not "
+                    "allowed)."},
         FailureCase{"Closed", FailureCase::Served, UploadServer::Answer::Close,
                     "The upload to %1 failed: the connection ended without a readable answer."},
         FailureCase{"Unauthorized", FailureCase::Served, UploadServer::Answer::Unauthorized,
@@ -523,7 +569,39 @@ INSTANTIATE_TEST_SUITE_P(
                         "can be (63 characters between dots, 253 in all). Nothing was uploaded.\n\nCorrect the "
                         "upload host in the network settings (the \"Settings\" button of the \"Submit Project\" "
                         "dialog), or as the value \"Host\" in %2.",
-                    "https://user:secret@" + QString(64, 'r') + ".example"}),
+                    "https://user:secret@" + QString(64, 'r') + ".example"},
+        // A head that never ends is no answer, whatever its status.
+        FailureCase{"StatusLineThenClose", FailureCase::Served, UploadServer::Answer::Raw,
+                    "The upload to %1 failed: the connection ended without a readable answer.", "%1",
+                    "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n"},
+        FailureCase{"InterimAnswerThenClose", FailureCase::Served, UploadServer::Answer::Raw,
+                    "The upload to %1 failed: the connection ended without a readable answer.", "%1",
+                    "HTTP/1.1 100 Continue\r\n\r\n"},
+        FailureCase{"ChunkSizeOfLetters", FailureCase::Served, UploadServer::Answer::Raw,
+                    "The upload to %1 failed: the server's answer could not be read (Illegal or missing hexadecimal "
+                    "sequence in chunked-encoding).",
+                    "%1", chunkedAnswer("zz")},
+        FailureCase{"NegativeChunkSize", FailureCase::Served, UploadServer::Answer::Raw,
+                    "The upload to %1 failed: the server's answer could not be read (Illegal or missing hexadecimal "
+                    "sequence in chunked-encoding).",
+                    "%1", chunkedAnswer("-5")},
+        FailureCase{"ChunkSizeBeyond64Bits", FailureCase::Served, UploadServer::Answer::Raw,
+                    "The upload to %1 failed: the server's answer could not be read (Too long hexadecimal number in "
+                    "chunked-encoding).",
+                    "%1", chunkedAnswer(QByteArray(18, 'f'))},
+        // Not followed, so the form is posted once.
+        FailureCase{"Redirect", FailureCase::Served, UploadServer::Answer::Raw,
+                    "The upload to %1 failed: the server answered 302 Found and points to http://%1/elsewhere.", "%1",
+                    "HTTP/1.1 302 Found\r\nLocation: /elsewhere\r\nContent-Length: 0\r\n\r\n"},
+        FailureCase{"SchemeOnly", FailureCase::Unusable, UploadServer::Answer::Ok,
+                    unusable("http:///servlets/upload_pr2001", "it names no host"), "http://"},
+        FailureCase{"HttpsSchemeOnly", FailureCase::Unusable, UploadServer::Answer::Ok,
+                    unusable("https:///servlets/upload_pr2001", "it names no host"), "https:// "},
+        FailureCase{"OneSlash", FailureCase::Unusable, UploadServer::Answer::Ok,
+                    unusable("http:/%1/servlets/upload_pr2001", "it names no host"), "http:/%1"},
+        FailureCase{"PortZero", FailureCase::Unusable, UploadServer::Answer::Ok,
+                    unusable("http://127.0.0.1:0/servlets/upload_pr2001", "invalid port or port number out of range"),
+                    "127.0.0.1:0"}),
     [](const ::testing::TestParamInfo<FailureCase> &info_) { return std::string(info_.param.name); });
 
 TEST_F(Submission, StopsBeforeTheLibraryWhenTheFilesCannotBeMade)
@@ -582,9 +660,28 @@ TEST_F(Submission, TheAddressIsTheHostAndTheServicePath)
     for (const Case &c : {Case{"", "/servlets/upload_pr2001"},
                           Case{"results.example", "http://results.example/servlets/upload_pr2001"},
                           Case{" https://results.example:8443/ ", "https://results.example:8443/servlets/upload_pr2001"},
-                          Case{"127.0.0.1:8080", "http://127.0.0.1:8080/servlets/upload_pr2001"}}) {
+                          Case{"127.0.0.1:8080", "http://127.0.0.1:8080/servlets/upload_pr2001"},
+                          Case{"localhost:8080/", "http://localhost:8080/servlets/upload_pr2001"},
+                          Case{"[::1]:8080", "http://[::1]:8080/servlets/upload_pr2001"},
+                          // A scheme keeps its slashes: these name no host, which the library says.
+                          Case{"http://", "http:///servlets/upload_pr2001"},
+                          Case{"https:// ", "https:///servlets/upload_pr2001"},
+                          Case{"http:/results.example/", "http:/results.example/servlets/upload_pr2001"}}) {
+        SCOPED_TRACE(c.host.toStdString());
+        // As kept in the settings file, and as typed into the Settings dialog.
         setHost(c.host);
-        EXPECT_EQ(UploadAddress(), c.address) << c.host.toStdString();
+        EXPECT_EQ(UploadAddress(), c.address);
+        setHost("");
+        main->findChild<QAction *>("CorvalincomSettings1")->trigger();
+        auto *dialog = libraryWindow<QDialog>("UplinkNetSettings");
+        ASSERT_TRUE(dialog);
+        auto *host = dialog->findChild<QLineEdit *>("Host");
+        ASSERT_TRUE(host);
+        QTest::keyClicks(host, c.host);
+        QTest::keyClick(host, Qt::Key_Return);
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(libraryWindow<QDialog>("UplinkNetSettings"), nullptr);
+        EXPECT_EQ(UploadAddress(), c.address);
     }
 }
 
@@ -628,6 +725,81 @@ TEST_F(Submission, TheSettingsAreWrittenAndReadBack)
     ASSERT_EQ(proxy.requests.size(), 1u);
     EXPECT_EQ(proxy.requests[0].requestLine, "POST http://upload.invalid/servlets/upload_pr2001 HTTP/1.1");
     EXPECT_EQ(libraryMessages(), QStringList{"The project was submitted to upload.invalid."});
+}
+
+TEST_F(Submission, OnlyTheProxyOfTheSettingsIsUsed)
+{
+    UploadServer server;
+    setHost(server.host());
+    UploadServer proxy;
+    quint16 deadPort = 0;
+    {
+        QTcpServer closed;
+        ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
+        deadPort = closed.serverPort();
+    }
+    const QByteArray proxyAddress = "http://127.0.0.1:" + QByteArray::number(proxy.port());
+    struct Case {
+        const char *name;
+        int proxyPort; // 0: no proxy set
+        std::vector<std::pair<const char *, QByteArray>> environment;
+        QString message; // %1: the upload host
+        std::size_t direct;
+        std::size_t proxied;
+    };
+    const Case cases[] = {
+        {"none set, one in the environment",
+         0,
+         {{"http_proxy", proxyAddress}, {"https_proxy", proxyAddress}, {"all_proxy", proxyAddress},
+          {"ALL_PROXY", proxyAddress}},
+         "The project was submitted to %1.",
+         1,
+         0},
+        {"set, the environment bypasses it",
+         proxy.port(),
+         {{"no_proxy", "*"}, {"NO_PROXY", "*"}},
+         "The project was submitted to %1.",
+         0,
+         1},
+        {"set, and nobody listens there",
+         deadPort,
+         {},
+         "The upload to %1 failed: the proxy 127.0.0.1:" + QString::number(deadPort) +
+             " cannot be reached: Connection refused.",
+         0,
+         0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::unique_ptr<ScopedEnvironment>> environment;
+        for (const auto &[name, value] : c.environment)
+            environment.push_back(std::make_unique<ScopedEnvironment>(name, value));
+        RegistryStore store(programKey());
+        store.writeString(uplinkSettingsSection, uplinkProxyHostValue, c.proxyPort ? "127.0.0.1" : "");
+        store.writeInteger(uplinkSettingsSection, uplinkProxyPortValue, c.proxyPort ? c.proxyPort : 8080);
+        server.requests.clear();
+        proxy.requests.clear();
+        main->activateWindow();
+        select(project->getTreeNode());
+        submit();
+        EXPECT_EQ(libraryMessages(), QStringList{c.message.arg(server.host())});
+        closeLibraryWindows();
+        EXPECT_EQ(server.requests.size(), c.direct);
+        EXPECT_EQ(proxy.requests.size(), c.proxied);
+    }
+}
+
+TEST_F(Submission, AnIpv6HostIsNamedInBrackets)
+{
+    if (QTcpServer loopback; !loopback.listen(QHostAddress::LocalHostIPv6, 0))
+        GTEST_SKIP() << "no IPv6 loopback here";
+    UploadServer server(UploadServer::Answer::Ok, {}, QHostAddress(QHostAddress::LocalHostIPv6));
+    ASSERT_EQ(server.host(), "[::1]:" + QString::number(server.port()));
+    setHost(server.host());
+    submit();
+    EXPECT_EQ(libraryMessages(), QStringList{"The project was submitted to " + server.host() + "."});
+    ASSERT_EQ(server.requests.size(), 1u);
+    EXPECT_EQ(server.requests[0].headers.at("host"), server.host().toUtf8());
 }
 
 TEST_F(Submission, DetailsShowTheProjectsText)
@@ -724,6 +896,93 @@ TEST(UplinkLibrary, RefusesWhatItCannotSend)
     EXPECT_EQ(IC_showDetailsData(nullptr, 3), 1);
     EXPECT_EQ(IC_showDetailsData("abc", -1), 1);
     EXPECT_EQ(libraryWindow<QDialog>("UplinkDetails"), nullptr);
+}
+
+TEST(UplinkLibrary, LargeUploadsInARowAllArrive)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath("scv1.tmp");
+    QByteArray bytes(1 << 20, Qt::Uninitialized);
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        bytes[i] = char((i * 7 + i / 4096) & 0xFF);
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+    }
+    UploadServer server;
+    const QByteArray address = ("http://" + server.host() + "/servlets/upload_pr2001").toUtf8();
+    const QByteArray file = QFile::encodeName(path);
+    constexpr int uploads = 6;
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < uploads; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(IC_submitFile(address.constData(), file.constData(), 2, nullptr), UplinkSubmitted);
+        EXPECT_EQ(libraryMessages(), QStringList{"The project was submitted to " + server.host() + "."});
+        closeLibraryWindows();
+        ASSERT_EQ(server.requests.size(), std::size_t(i + 1));
+        const Request &request = server.requests.back();
+        // Sent at once: no waiting for a go-ahead that a server may never give.
+        EXPECT_EQ(request.headers.count("expect"), 0u);
+        const std::vector<FormPart> parts = formParts(request.body, boundaryOf(request));
+        ASSERT_EQ(parts.size(), 2u);
+        EXPECT_TRUE(parts[1].body == bytes);
+    }
+    std::printf("[          ] %d uploads of 1 MiB: %lld ms\n", uploads, static_cast<long long>(clock.elapsed()));
+    server.waitForMoreThan(uploads);
+    EXPECT_EQ(server.connections, uploads);
+}
+
+// A certificate of its own making for 127.0.0.1, which nobody vouches for.
+constexpr char selfSignedCertificate[] = R"(-----BEGIN CERTIFICATE-----
+MIIBkDCCATagAwIBAgIUeXiObFxF6oM8VYwe/ElbOf45w64wCgYIKoZIzj0EAwIw
+FDESMBAGA1UEAwwJMTI3LjAuMC4xMCAXDTI2MTIxMTA4NTg1N1oYDzIxMjYxMTE3
+MDg1ODU3WjAUMRIwEAYDVQQDDAkxMjcuMC4wLjEwWTATBgcqhkjOPQIBBggqhkjO
+PQMBBwNCAATIHv+DhUvewDCR6bzKt1MVfucQTugC2uoJo3fZ/+6Ra3uIT2QPIsay
+fdjFxma/qTl7KFL+9UPOkQEfDHygBMbFo2QwYjAdBgNVHQ4EFgQU8I/6hNZ1KLrN
+D4VlYlqvn5zDQc8wHwYDVR0jBBgwFoAU8I/6hNZ1KLrND4VlYlqvn5zDQc8wDwYD
+VR0TAQH/BAUwAwEB/zAPBgNVHREECDAGhwR/AAABMAoGCCqGSM49BAMCA0gAMEUC
+IQClVArej5NSKqm0SN148/bUUq8mCfwgADUQh0HiSt+XXwIgYhnQhdfAUd2CFTTs
+u8Ld/nnY4gEdJ/cbOkpupbp9vVs=
+-----END CERTIFICATE-----
+)";
+constexpr char selfSignedKey[] = R"(-----BEGIN PRIVATE KEY-----
+MIGHAgEAMBMGByqGSM49AgEGCCqGSM49AwEHBG0wawIBAQQg80PiXyDO/mQfrpG6
+uF5GzVUAMyvZ6KVSuYm6gDPN3iahRANCAATIHv+DhUvewDCR6bzKt1MVfucQTugC
+2uoJo3fZ/+6Ra3uIT2QPIsayfdjFxma/qTl7KFL+9UPOkQEfDHygBMbF
+-----END PRIVATE KEY-----
+)";
+
+TEST(UplinkLibrary, AServerWhoseCertificateCannotBeCheckedGetsNothing)
+{
+    if (!QSslSocket::supportsSsl())
+        GTEST_SKIP() << "no TLS backend for the test's server";
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setLocalCertificate(QSslCertificate(QByteArray(selfSignedCertificate)));
+    tls.setPrivateKey(QSslKey(QByteArray(selfSignedKey), QSsl::Ec));
+    ASSERT_FALSE(tls.localCertificate().isNull());
+    ASSERT_FALSE(tls.privateKey().isNull());
+    QSslServer server;
+    server.setSslConfiguration(tls);
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+    int connections = 0;
+    QByteArray received;
+    QObject::connect(&server, &QSslServer::startedEncryptionHandshake, [&] { ++connections; });
+    QObject::connect(&server, &QTcpServer::pendingConnectionAvailable, [&] {
+        while (QTcpSocket *socket = server.nextPendingConnection())
+            QObject::connect(socket, &QIODevice::readyRead, socket, [&, socket] { received += socket->readAll(); });
+    });
+    const QString host = "127.0.0.1:" + QString::number(server.serverPort());
+    const QByteArray address = ("https://" + host + "/servlets/upload_pr2001").toUtf8();
+    QTemporaryDir folder;
+    const QByteArray project = QFile::encodeName(writeProbeProject(folder));
+    EXPECT_EQ(IC_submitFile(address.constData(), project.constData(), 2, nullptr), UplinkFailed);
+    EXPECT_EQ(libraryMessages(),
+              QStringList{"The upload to " + host + " failed: SSL certificate problem: self-signed certificate."});
+    closeLibraryWindows();
+    EXPECT_EQ(connections, 1);
+    EXPECT_TRUE(received.isEmpty());
 }
 
 // ---- Submission mode ---------------------------------------------------------
@@ -908,18 +1167,25 @@ TEST_F(SubmissionProcess, ASecondStartPutsTheRunningCopyIntoSubmissionMode)
 
 // ---- The upload library in a process of its own -------------------------------
 
-// An upload service that takes the request whole and answers "200 OK"
-// without end. It runs in a thread of its own, so that this process's event
-// loop neither slows the answer down nor paces it.
+// An upload service that takes the request whole and then answers as told.
+// It runs in a thread of its own, so that this process's event loop
+// neither slows the answer down nor paces it.
 class StreamingServer {
 public:
     enum class Answer {
-        EndlessBody,    // a chunked body, as fast as the client takes it
-        EndlessHeaders, // header lines, as fast as the client takes them
-        ByteASecond,    // a body of 1,000 bytes, one a second, cut off after 15
+        EndlessBody,      // "200 OK" and a chunked body, as fast as the client takes it
+        EndlessHeaders,   // "200 OK" and header lines, as fast as the client takes them
+        EndlessChunkLine, // "200 OK" and a chunk-size line, as fast as the client takes it
+        Pieces,           // the pieces given, each at its pace, then the connection closed
+    };
+    // Bytes sent one at a time, msPerByte apart; 0: all at once.
+    struct Piece {
+        QByteArray bytes;
+        int msPerByte = 0;
     };
 
-    explicit StreamingServer(Answer answer_) : answer(answer_)
+    explicit StreamingServer(Answer answer_, std::vector<Piece> pieces_ = {})
+        : answer(answer_), pieces(std::move(pieces_))
     {
         std::promise<quint16> listening;
         std::future<quint16> port = listening.get_future();
@@ -942,7 +1208,7 @@ public:
 
     std::atomic<int> connections = 0;
     std::atomic<int> requests = 0;
-    std::atomic<int> trickled = 0; // bytes of the answer sent one a second
+    std::atomic<int> trickled = 0; // bytes sent one at a time
 
 private:
     void run(std::promise<quint16> &listening_)
@@ -986,24 +1252,40 @@ private:
             flood(socket_, lines);
             break;
         }
-        case Answer::ByteASecond: {
-            socket_.write("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 1000\r\n\r\n");
-            QDeadlineTimer next(0);
-            // Cut off long before the end, so that a client that waits for
-            // it fails the test rather than hanging it.
-            while (connected(socket_) && trickled < 15) {
-                if (next.hasExpired()) {
-                    socket_.write("x");
-                    socket_.flush();
-                    ++trickled;
-                    next.setRemainingTime(1000);
-                }
-                // Also notices the client closing.
-                socket_.waitForReadyRead(50);
-            }
+        case Answer::EndlessChunkLine:
+            socket_.write("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nTransfer-Encoding: chunked\r\n\r\n5;x=");
+            flood(socket_, QByteArray(0x10000, 'y'));
+            break;
+        case Answer::Pieces:
+            for (const Piece &piece : pieces)
+                if (!send(socket_, piece))
+                    return;
+            socket_.disconnectFromHost();
+            if (socket_.state() != QAbstractSocket::UnconnectedState)
+                socket_.waitForDisconnected(1000);
             break;
         }
+    }
+
+    bool send(QTcpSocket &socket_, const Piece &piece_)
+    {
+        if (piece_.msPerByte == 0) {
+            socket_.write(piece_.bytes);
+            return socket_.waitForBytesWritten(1000) || socket_.bytesToWrite() == 0;
         }
+        for (const char byte : piece_.bytes) {
+            const QDeadlineTimer next(piece_.msPerByte);
+            while (!next.hasExpired()) {
+                if (!connected(socket_))
+                    return false;
+                // Also notices the client closing.
+                socket_.waitForReadyRead(int(std::min<qint64>(50, next.remainingTime())));
+            }
+            socket_.write(&byte, 1);
+            socket_.waitForBytesWritten(1000);
+            ++trickled;
+        }
+        return connected(socket_);
     }
 
     void flood(QTcpSocket &socket_, const QByteArray &block_) const
@@ -1016,49 +1298,68 @@ private:
     }
 
     Answer answer;
+    std::vector<Piece> pieces;
     quint16 portNumber = 0;
     std::atomic<bool> stop = false;
     std::thread worker;
 };
 
-QString writeProbeProject(const QTemporaryDir &folder_)
+TEST(UplinkLibrary, BytesTricklingInAreProgressUntilTheDeadline)
 {
-    const QString projectFile = folder_.filePath("scv1.tmp");
-    QFile file(projectFile);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    const Bytes image = image::build(image::basicItems("Probe"));
-    file.write(reinterpret_cast<const char *>(image.data()), qint64(image.size()));
-    return projectFile;
-}
-
-TEST(UplinkLibrary, ATricklingAnswerEndsAtTheDeadline)
-{
-    // A byte a second is progress to an idle time-out of 2.5 s: only the
-    // deadline, twice that, ends the upload.
+    // Any byte is progress to an idle time-out of 2.5 s, also one of a
+    // status or header line that is not whole yet; only the deadline, twice
+    // that, ends an answer that trickles on.
     constexpr int idleMs = 2500;
     ScopedEnvironment timeout(uplinkTimeoutVariable, QByteArray::number(idleMs));
-    StreamingServer server(StreamingServer::Answer::ByteASecond);
+    using Piece = StreamingServer::Piece;
+    struct Case {
+        const char *name;
+        std::vector<Piece> pieces;
+        int result;
+        QString message; // %1: host and port
+        int atLeastMs;   // how long the answer takes to come
+    };
+    const Case cases[] = {
+        // Its status line alone takes 3.1 s.
+        {"a status line", {{"HTTP/1.0 200 OK\r\n\r\n", 180}}, UplinkSubmitted, "The project was submitted to %1.",
+         idleMs},
+        {"a header line",
+         {{"HTTP/1.0 200 OK\r\n", 0}, {"X-Trickle: yes\r\n", 180}, {"\r\n", 0}},
+         UplinkSubmitted,
+         "The project was submitted to %1.",
+         idleMs},
+        // Cut off long before the end, so that a client that waits for it
+        // fails the test rather than hanging it.
+        {"a body, a byte a second",
+         {{"HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 1000\r\n\r\n", 0},
+          {QByteArray(15, 'x'), 1000}},
+         UplinkFailed,
+         "The upload to %1 failed: it did not end within 5 seconds.",
+         2 * idleMs * 9 / 10},
+    };
     QTemporaryDir folder;
     const QByteArray project = QFile::encodeName(writeProbeProject(folder));
-    const QByteArray address = ("http://" + server.host() + "/servlets/upload_pr2001").toUtf8();
-
-    QElapsedTimer clock;
-    clock.start();
-    EXPECT_EQ(IC_submitFile(address.constData(), project.constData(), 2, nullptr), UplinkFailed);
-    const qint64 elapsedMs = clock.elapsed();
-    EXPECT_EQ(libraryMessages(),
-              QStringList{"The upload to " + server.host() + " failed: it did not end within 5 seconds."});
-    EXPECT_EQ(libraryWindow<QProgressDialog>("UplinkProgress"), nullptr);
-    EXPECT_GE(server.trickled, 3);
-    // Not before the deadline; the margin after it is for a busy machine.
-    EXPECT_GE(elapsedMs, 2 * idleMs * 9 / 10);
-    EXPECT_LT(elapsedMs, 2 * idleMs + 10000);
-    server.waitForMoreThan(1);
-    EXPECT_EQ(server.connections, 1);
-    EXPECT_EQ(server.requests, 1);
-    std::printf("[          ] a byte a second, idle time-out %d ms: failed after %lld ms\n", idleMs,
-                static_cast<long long>(elapsedMs));
-    closeLibraryWindows();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        StreamingServer server(StreamingServer::Answer::Pieces, c.pieces);
+        const QByteArray address = ("http://" + server.host() + "/servlets/upload_pr2001").toUtf8();
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_EQ(IC_submitFile(address.constData(), project.constData(), 2, nullptr), c.result);
+        const qint64 elapsedMs = clock.elapsed();
+        EXPECT_EQ(libraryMessages(), QStringList{c.message.arg(server.host())});
+        EXPECT_EQ(libraryWindow<QProgressDialog>("UplinkProgress"), nullptr);
+        EXPECT_GE(server.trickled, 3);
+        // The margin after the deadline is for a busy machine.
+        EXPECT_GE(elapsedMs, c.atLeastMs);
+        EXPECT_LT(elapsedMs, 2 * idleMs + 10000);
+        server.waitForMoreThan(1);
+        EXPECT_EQ(server.connections, 1);
+        EXPECT_EQ(server.requests, 1);
+        std::printf("[          ] %s trickled, idle time-out %d ms: done after %lld ms\n", c.name, idleMs,
+                    static_cast<long long>(elapsedMs));
+        closeLibraryWindows();
+    }
 }
 
 // What the upload probe said.
@@ -1067,9 +1368,11 @@ struct ProbeRun {
     QStringList messages;
     qint64 elapsedMs = -1;
     long peakKiB = -1;
+    // "rss", "threads" and "sockets", each "before", "after" and "later".
+    std::map<QString, long> state;
 };
 
-ProbeRun probeUpload(const QString &host_, int timeoutMs_ = 10000)
+ProbeRun probeUpload(const QString &host_, int timeoutMs_ = 10000, int laterMs_ = 0)
 {
     QTemporaryDir home;
     const QString projectFile = writeProbeProject(home);
@@ -1081,11 +1384,13 @@ ProbeRun probeUpload(const QString &host_, int timeoutMs_ = 10000)
     env.insert("QT_QPA_PLATFORM", "offscreen");
     env.insert(uplinkTimeoutVariable, QString::number(timeoutMs_));
     probe.setProcessEnvironment(env);
-    probe.start(SCORVISTA_UPLOAD_PROBE,
-                {"http://" + host_ + "/servlets/upload_pr2001", projectFile});
+    QStringList arguments{"http://" + host_ + "/servlets/upload_pr2001", projectFile};
+    if (laterMs_ > 0)
+        arguments << QString::number(laterMs_);
+    probe.start(SCORVISTA_UPLOAD_PROBE, arguments);
     // The event loop runs meanwhile: the stand-in server may be in it.
     const bool ended =
-        spinUntil([&] { return probe.state() == QProcess::NotRunning; }, 2 * timeoutMs_ + 30000);
+        spinUntil([&] { return probe.state() == QProcess::NotRunning; }, 2 * timeoutMs_ + laterMs_ + 30000);
     EXPECT_TRUE(ended) << "the probe did not end";
     if (!ended) {
         probe.kill();
@@ -1096,14 +1401,17 @@ ProbeRun probeUpload(const QString &host_, int timeoutMs_ = 10000)
 
     ProbeRun run;
     for (const QString &line : QString::fromLocal8Bit(probe.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts)) {
-        if (line.startsWith("result "))
-            run.result = line.mid(7).toInt();
-        else if (line.startsWith("message "))
-            run.messages << line.mid(8);
-        else if (line.startsWith("elapsed "))
-            run.elapsedMs = line.mid(8).toLongLong();
-        else if (line.startsWith("peak "))
-            run.peakKiB = line.mid(5).toLong();
+        const QString word = line.section(' ', 0, 0);
+        if (word == "result")
+            run.result = line.section(' ', 1).toInt();
+        else if (word == "message")
+            run.messages << line.section(' ', 1);
+        else if (word == "elapsed")
+            run.elapsedMs = line.section(' ', 1).toLongLong();
+        else if (word == "peak")
+            run.peakKiB = line.section(' ', 1).toLong();
+        else
+            run.state[line.section(' ', 0, 1)] = line.section(' ', 2).toLong();
     }
     return run;
 }
@@ -1143,12 +1451,13 @@ TEST(UplinkLibraryAlone, AnEndlessAnswerIsCutOffWithinAFewMiB)
             EXPECT_EQ(good->requests.size(), 1u);
         }
         ASSERT_GT(run.peakKiB, 0);
-        std::printf("[          ] upload probe, %s: peak %.1f MiB\n", c.name, run.peakKiB / 1024.0);
+        std::printf("[          ] upload probe, %s: peak %.1f MiB (%.1f MiB before the call)\n", c.name,
+                    run.peakKiB / 1024.0, run.state.at("rss before") / 1024.0);
         RecordProperty(std::string("peak_kib_") + (c.endless ? "endless" : "good"), int(run.peakKiB));
         if (!c.endless) {
             goodPeakKiB = run.peakKiB;
         } else if (goodPeakKiB > 0) {
-            // The answer limit is 1 MiB; no more than the read buffer of it is held at once.
+            // The answer limit is 1 MiB, and none of it is kept.
             EXPECT_LT(run.peakKiB - goodPeakKiB, 8 * 1024) << "over the good answer's peak";
         }
 #if !defined(__SANITIZE_ADDRESS__)
@@ -1157,30 +1466,52 @@ TEST(UplinkLibraryAlone, AnEndlessAnswerIsCutOffWithinAFewMiB)
     }
 }
 
-TEST(UplinkLibraryAlone, EndlessHeaderLinesAreGivenUp)
+TEST(UplinkLibraryAlone, AnAnswerWithoutEndLeavesNothingBehind)
 {
-    // Qt takes header lines without a signal, and holds them until the last
-    // one, so only the idle time-out ends them. Short here; the test run's
-    // UPLINKMFC_TIMEOUT_MS=60000 measures the default.
-    const int timeoutMs = qEnvironmentVariableIntValue(uplinkTimeoutVariable) > 0
-                              ? qEnvironmentVariableIntValue(uplinkTimeoutVariable)
-                              : 2000;
-    StreamingServer server(StreamingServer::Answer::EndlessHeaders);
-    const ProbeRun run = probeUpload(server.host(), timeoutMs);
-    EXPECT_EQ(run.result, UplinkFailed);
-    ASSERT_EQ(run.messages.size(), 1);
-    EXPECT_TRUE(run.messages[0].startsWith("The upload to " + server.host() + " failed: "))
-        << run.messages[0].toStdString();
-    // Qt then waits up to 5 s for its network thread, still reading them.
-    EXPECT_LT(run.elapsedMs, 2 * timeoutMs + 10000);
-    server.waitForMoreThan(1);
-    EXPECT_EQ(server.connections, 1);
-    EXPECT_EQ(server.requests, 1);
-    ASSERT_GT(run.peakKiB, 0);
-    std::printf("[          ] endless header lines, time-out %d ms: failed after %lld ms, peak %.1f MiB\n", timeoutMs,
-                static_cast<long long>(run.elapsedMs), run.peakKiB / 1024.0);
-    RecordProperty("peak_kib", int(run.peakKiB));
-    RecordProperty("elapsed_ms", int(run.elapsedMs));
+    struct Case {
+        const char *name;
+        const char *property;
+        StreamingServer::Answer answer;
+        int idleMs;
+        QString message; // how the box begins; %1: host and port
+    };
+    const Case cases[] = {
+        // libcurl's limit on the header lines ends these.
+        {"header lines", "headers", StreamingServer::Answer::EndlessHeaders, 8000,
+         "The upload to %1 failed: the server's answer could not be read (Too large response headers"},
+        // What stands after a chunk size is dropped as it comes; bytes move, so the deadline ends it.
+        {"a chunk-size line", "chunk_line", StreamingServer::Answer::EndlessChunkLine, 2000,
+         "The upload to %1 failed: it did not end within 4 seconds."},
+    };
+    // How long the probe goes on after the call, for anything left behind to show.
+    constexpr int laterMs = 3000;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        StreamingServer server(c.answer);
+        const ProbeRun run = probeUpload(server.host(), c.idleMs, laterMs);
+        EXPECT_EQ(run.result, UplinkFailed);
+        ASSERT_EQ(run.messages.size(), 1);
+        EXPECT_TRUE(run.messages[0].startsWith(c.message.arg(server.host()))) << run.messages[0].toStdString();
+        EXPECT_LT(run.elapsedMs, 2 * c.idleMs + 4000);
+        server.waitForMoreThan(1);
+        EXPECT_EQ(server.connections, 1);
+        EXPECT_EQ(server.requests, 1);
+        // No thread, connection or buffer of the call is left.
+        for (const char *when : {"after", "later"}) {
+            SCOPED_TRACE(when);
+            EXPECT_EQ(run.state.at(QStringLiteral("threads ") + when), run.state.at("threads before"));
+            EXPECT_EQ(run.state.at(QStringLiteral("sockets ") + when), run.state.at("sockets before"));
+        }
+#if !defined(__SANITIZE_ADDRESS__)
+        // AddressSanitizer keeps what is freed for a while, also of the event loop.
+        EXPECT_LT(run.state.at("rss later") - run.state.at("rss after"), 1024);
+#endif
+        std::printf("[          ] %s without end, idle time-out %d ms: failed after %lld ms, peak %.1f MiB, "
+                    "%.1f MiB at the return, %.1f MiB %d ms later\n",
+                    c.name, c.idleMs, static_cast<long long>(run.elapsedMs), run.peakKiB / 1024.0,
+                    run.state.at("rss after") / 1024.0, run.state.at("rss later") / 1024.0, laterMs);
+        RecordProperty(std::string("elapsed_ms_") + c.property, int(run.elapsedMs));
+    }
 }
 
 } // namespace
