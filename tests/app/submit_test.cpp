@@ -616,6 +616,13 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"TwoBlanksInAnErrorStatusLine", FailureCase::Served, UploadServer::Answer::Raw,
                     "The upload to %1 failed: the server answered 503 Busy.", "%1",
                     "HTTP/1.1  503  Busy\r\nContent-Length: 0\r\n\r\n"},
+        // libcurl says it is out of memory when a line passes its limit.
+        FailureCase{"AHeaderLineOfAMegabyte", FailureCase::Served, UploadServer::Answer::Raw,
+                    "The upload to %1 failed: the server's answer is too long.", "%1",
+                    "HTTP/1.1 200 OK\r\nX-Big: " + QByteArray(1000000, 'b') + "\r\n\r\n"},
+        FailureCase{"AStatusLineOfAMegabyte", FailureCase::Served, UploadServer::Answer::Raw,
+                    "The upload to %1 failed: the server's answer is too long.", "%1",
+                    "HTTP/1.1 200 " + QByteArray(1000000, 'k') + "\r\n\r\n"},
         // Not followed, so the form is posted once.
         FailureCase{"Redirect", FailureCase::Served, UploadServer::Answer::Raw,
                     "The upload to %1 failed: the server answered 302 Found and points to http://%1/elsewhere.", "%1",
@@ -752,6 +759,39 @@ TEST_F(Submission, TheSettingsAreWrittenAndReadBack)
     ASSERT_EQ(proxy.requests.size(), 1u);
     EXPECT_EQ(proxy.requests[0].requestLine, "POST http://upload.invalid/servlets/upload_pr2001 HTTP/1.1");
     EXPECT_EQ(libraryMessages(), QStringList{"The project was submitted to upload.invalid."});
+}
+
+// What the settings cannot use is refused with the reason, and the dialog
+// stays open with what was typed.
+TEST_F(Submission, TheSettingsRefuseWhatCannotBeUsed)
+{
+    struct Case {
+        const char *name;
+        QString host;
+        QString proxyHost;
+        QString message;
+    };
+    const Case cases[] = {
+        {"a host too long", "results.example/" + QString(1100, 'h'), "",
+         "The upload host is longer than an upload host can be (1024 characters). The settings were not saved."},
+    };
+    setHost("results.example");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        main->findChild<QAction *>("CorvalincomSettings1")->trigger();
+        auto *dialog = libraryWindow<QDialog>("UplinkNetSettings");
+        ASSERT_TRUE(dialog);
+        dialog->findChild<QLineEdit *>("Host")->setText(c.host);
+        dialog->findChild<QLineEdit *>("ProxyHost")->setText(c.proxyHost);
+        dialog->findChild<QDialogButtonBox *>("Buttons")->button(QDialogButtonBox::Ok)->click();
+        EXPECT_EQ(libraryMessages(), QStringList{c.message});
+        EXPECT_EQ(libraryWindow<QDialog>("UplinkNetSettings"), dialog);
+        EXPECT_EQ(dialog->findChild<QLineEdit *>("Host")->text(), c.host);
+        closeLibraryWindows();
+        const RegistryStore store(programKey());
+        EXPECT_EQ(store.readString(uplinkSettingsSection, uplinkHostValue), "results.example");
+        EXPECT_EQ(store.readString(uplinkSettingsSection, uplinkProxyHostValue), "");
+    }
 }
 
 TEST_F(Submission, OnlyTheProxyOfTheSettingsIsUsed)
@@ -937,6 +977,12 @@ TEST(UplinkLibrary, RefusesWhatItCannotSend)
     };
     const QString tooLong = " cannot be used: its host name is longer than a host name can be (63 characters between "
                             "dots, 253 in all). Nothing was uploaded.";
+    // Longer than libcurl's request line holds, and than its option takes.
+    const QByteArray twoMiB = "http://" + server.host().toLatin1() + '/' + QByteArray(2 << 20, 'a');
+    const QByteArray nineMiB = "http://" + server.host().toLatin1() + '/' + QByteArray(9 << 20, 'a');
+    const QString longAddress = "The upload address \"" + QString::fromLatin1(twoMiB.left(100)) +
+                                "...\" cannot be used: it is longer than an upload address can be (2048 characters). "
+                                "Nothing was uploaded.";
     const Case cases[] = {
         {"", presentPath.constData(), nullptr, UplinkNoHost, "No upload host is set, so nothing was uploaded.",
          "Set the upload host"},
@@ -962,6 +1008,8 @@ TEST(UplinkLibrary, RefusesWhatItCannotSend)
          "The upload address \"" + QString::fromLatin1(longLabel) + '"' + tooLong, "Correct the upload host"},
         {longName, presentPath.constData(), nullptr, UplinkRefused,
          "The upload address \"" + QString::fromLatin1(longName) + '"' + tooLong, "Correct the upload host"},
+        {twoMiB, presentPath.constData(), nullptr, UplinkRefused, longAddress, "Correct the upload host"},
+        {nineMiB, presentPath.constData(), nullptr, UplinkRefused, longAddress, "Correct the upload host"},
         // The password stays out of the box.
         {"http://user:secret@results.example:99999/servlets/upload_pr2001", presentPath.constData(), nullptr,
          UplinkRefused,
@@ -984,6 +1032,7 @@ TEST(UplinkLibrary, RefusesWhatItCannotSend)
         EXPECT_TRUE(*c.then ? rest.startsWith(c.then) : rest.isEmpty()) << shown[0].toStdString();
         closeLibraryWindows();
     }
+    server.waitUntilIdle();
     EXPECT_EQ(server.connections, 0);
     // Texts it cannot take are refused without a window.
     EXPECT_EQ(IC_showDetailsData(nullptr, 3), 1);
