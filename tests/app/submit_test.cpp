@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProcess>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -29,8 +30,12 @@
 #include <future>
 #include <memory>
 #include <optional>
+#include <fcntl.h>
 #include <set>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 #include "spinuntil.h"
 #include "Cp1252.h"
@@ -58,12 +63,20 @@ QByteArray textBytes(const std::vector<std::string> &lines_)
     return bytes;
 }
 
-// A small project file for the library alone.
-QString writeProbeProject(const QTemporaryDir &folder_)
+// A small project file for the library alone, or one of size_ bytes: the
+// library sends what it is given.
+QString writeProbeProject(const QTemporaryDir &folder_, qint64 size_ = 0)
 {
     const QString projectFile = folder_.filePath("scv1.tmp");
     QFile file(projectFile);
     EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    if (size_ > 0) {
+        QByteArray bytes(size_, Qt::Uninitialized);
+        for (qsizetype i = 0; i < bytes.size(); ++i)
+            bytes[i] = char((i * 7 + i / 4096) & 0xFF);
+        EXPECT_EQ(file.write(bytes), size_);
+        return projectFile;
+    }
     const Bytes image = image::build(image::basicItems("Probe"));
     file.write(reinterpret_cast<const char *>(image.data()), qint64(image.size()));
     return projectFile;
@@ -111,6 +124,8 @@ public:
         Close,        // the connection closed without a word
         Unauthorized, // 401 with a challenge for a password
         Raw,          // the bytes given, then the connection closed
+        Reset,        // the connection reset once the request is in
+        ResetOnHead,  // the connection reset once the request's head is in
     };
 
     explicit UploadServer(Answer answer_ = Answer::Ok, QByteArray raw_ = {},
@@ -133,11 +148,19 @@ public:
                ':' + QString::number(port());
     }
 
-    // Waits as long as a resend of the network layer takes to come, and
-    // stops early when more than expected_ connections are in.
-    void waitForMoreThan(int expected_) const
+    // Once the client's call has ended: runs the event loop until every
+    // connection that came in is taken and closed, so that a late second
+    // post is counted before the test looks.
+    void waitUntilIdle()
     {
-        spinUntil([&] { return connections > expected_; }, 1000);
+        EXPECT_TRUE(spinUntil([&] {
+            // Takes a connection the event loop has not been told of yet.
+            if (server.waitForNewConnection(0))
+                return false;
+            return std::none_of(sockets.begin(), sockets.end(), [](const QPointer<QTcpSocket> &s_) {
+                return s_ && s_->state() != QAbstractSocket::UnconnectedState;
+            });
+        })) << "the server is still busy";
     }
 
     std::vector<Request> requests;
@@ -149,9 +172,14 @@ private:
     void take(QTcpSocket *socket_)
     {
         ++connections;
+        sockets.emplace_back(socket_);
         auto buffer = std::make_shared<QByteArray>();
         connect(socket_, &QTcpSocket::readyRead, this, [this, socket_, buffer] {
             buffer->append(socket_->readAll());
+            if (answer == Answer::ResetOnHead && buffer->contains("\r\n\r\n")) {
+                reset(socket_);
+                return;
+            }
             std::optional<Request> request = wholeRequest(*buffer);
             if (!request)
                 return;
@@ -161,6 +189,10 @@ private:
             disconnect(socket_, &QTcpSocket::readyRead, this, nullptr);
             switch (answer) {
             case Answer::Never:
+            case Answer::ResetOnHead:
+                return;
+            case Answer::Reset:
+                reset(socket_);
                 return;
             case Answer::NotHttp:
                 socket_->write("SSH-2.0-OpenSSH_9.2p1\r\n\r\n");
@@ -189,9 +221,19 @@ private:
         });
     }
 
+    // Closed at once, with what the client sent still unread: the system
+    // answers the client with a reset.
+    static void reset(QTcpSocket *socket_)
+    {
+        const linger now{1, 0};
+        setsockopt(int(socket_->socketDescriptor()), SOL_SOCKET, SO_LINGER, &now, sizeof now);
+        socket_->abort();
+    }
+
     Answer answer;
     QByteArray raw;
     QTcpServer server;
+    std::vector<QPointer<QTcpSocket>> sockets;
 };
 
 // One part of a multipart form.
@@ -392,7 +434,7 @@ TEST_F(Submission, SendsTheProjectAndItsTextAsOneForm)
         expectAsItWas();
     }
     // One post a click.
-    server.waitForMoreThan(4);
+    server.waitUntilIdle();
     EXPECT_EQ(server.connections, 4);
     ASSERT_EQ(server.requests.size(), 4u);
     EXPECT_TRUE(sink.requests.empty());
@@ -441,7 +483,7 @@ TEST_F(Submission, AShortTextIsNotSent)
     database->setModified(false);
     select(shortText->getTreeNode());
     submit();
-    server.waitForMoreThan(1);
+    server.waitUntilIdle();
     ASSERT_EQ(server.requests.size(), 1u);
     const std::vector<FormPart> parts = formParts(server.requests[0].body, boundaryOf(server.requests[0]));
     ASSERT_EQ(parts.size(), 2u);
@@ -469,7 +511,7 @@ TEST_F(Submission, ACancelSaysTheServerMayHaveTheProject)
     EXPECT_TRUE(pressed);
     EXPECT_EQ(libraryMessages(), QStringList{"The submission to " + server.host() +
                                              " was cancelled. The server may have received the project all the same."});
-    server.waitForMoreThan(1);
+    server.waitUntilIdle();
     EXPECT_EQ(server.connections, 1);
     ASSERT_EQ(server.requests.size(), 1u);
     EXPECT_EQ(formParts(server.requests[0].body, boundaryOf(server.requests[0])).size(), 3u);
@@ -526,7 +568,7 @@ TEST_P(SubmissionFailure, EndsWithTheLibrarysMessage)
     EXPECT_TRUE(sink.requests.empty());
     // One click, one post, whatever became of it.
     const int posts = c.kind == FailureCase::Served ? 1 : 0;
-    server.waitForMoreThan(posts);
+    server.waitUntilIdle();
     EXPECT_EQ(server.connections, posts);
     EXPECT_EQ(server.requests.size(), std::size_t(posts));
     // A password in the address goes nowhere.
@@ -591,6 +633,34 @@ INSTANTIATE_TEST_SUITE_P(
                     "The upload to %1 failed: the server's answer could not be read (Too long hexadecimal number in "
                     "chunked-encoding).",
                     "%1", chunkedAnswer(QByteArray(18, 'f'))},
+        // Only the first line of an answer is its status line, whatever a
+        // later one begins with.
+        FailureCase{"NotFoundWithAStatusLikeHeader", FailureCase::Served, UploadServer::Answer::Raw,
+                    "The upload to %1 failed: the server answered 404 Not Found.", "%1",
+                    "HTTP/1.1 404 Not Found\r\nHTTP/2: 200 OK\r\nContent-Length: 0\r\n\r\n"},
+        FailureCase{"ErrorWithAStatusLikeHeader", FailureCase::Served, UploadServer::Answer::Raw,
+                    "The upload to %1 failed: the server answered 500 Internal Server Error.", "%1",
+                    "HTTP/1.1 500 Internal Server Error\r\nHTTP/1.1 200 OK: x\r\nContent-Length: 0\r\n\r\n"},
+        // Two blanks after the version, which libcurl reads as one.
+        FailureCase{"TwoBlanksInTheStatusLine", FailureCase::Served, UploadServer::Answer::Raw,
+                    "The project was submitted to %1.", "%1", "HTTP/1.1  200 OK\r\nContent-Length: 0\r\n\r\n"},
+        FailureCase{"TwoBlanksInAnErrorStatusLine", FailureCase::Served, UploadServer::Answer::Raw,
+                    "The upload to %1 failed: the server answered 503 Busy.", "%1",
+                    "HTTP/1.1  503  Busy\r\nContent-Length: 0\r\n\r\n"},
+        // libcurl says it is out of memory when a line passes its limit.
+        FailureCase{"AHeaderLineOfAMegabyte", FailureCase::Served, UploadServer::Answer::Raw,
+                    "The upload to %1 failed: the server's answer is too long.", "%1",
+                    "HTTP/1.1 200 OK\r\nX-Big: " + QByteArray(1000000, 'b') + "\r\n\r\n"},
+        FailureCase{"AStatusLineOfAMegabyte", FailureCase::Served, UploadServer::Answer::Raw,
+                    "The upload to %1 failed: the server's answer is too long.", "%1",
+                    "HTTP/1.1 200 " + QByteArray(1000000, 'k') + "\r\n\r\n"},
+        // Shown with a stand-in, so the box holds no bell or terminal colour.
+        FailureCase{"ControlCharactersInTheReason", FailureCase::Served, UploadServer::Answer::Raw,
+                    "The upload to %1 failed: the server answered 503 Busy\uFFFD\uFFFD[31m.", "%1",
+                    "HTTP/1.1 503 Busy\x07\x1b[31m\r\nContent-Length: 0\r\n\r\n"},
+        FailureCase{"ControlCharactersInTheRedirect", FailureCase::Served, UploadServer::Answer::Raw,
+                    "The upload to %1 failed: the server answered 302 Found and points to /else\uFFFDwhere\uFFFD.",
+                    "%1", "HTTP/1.1 302 Found\r\nLocation: /else\x1bwhere\x7f\r\nContent-Length: 0\r\n\r\n"},
         // Not followed, so the form is posted once.
         FailureCase{"Redirect", FailureCase::Served, UploadServer::Answer::Raw,
                     "The upload to %1 failed: the server answered 302 Found and points to http://%1/elsewhere.", "%1",
@@ -729,6 +799,102 @@ TEST_F(Submission, TheSettingsAreWrittenAndReadBack)
     EXPECT_EQ(libraryMessages(), QStringList{"The project was submitted to upload.invalid."});
 }
 
+// What the settings cannot use is refused with the reason, and the dialog
+// stays open with what was typed.
+TEST_F(Submission, TheSettingsRefuseWhatCannotBeUsed)
+{
+    struct Case {
+        const char *name;
+        QString host;
+        QString proxyHost;
+        QString message;
+    };
+    const Case cases[] = {
+        {"a host too long", "results.example/" + QString(1100, 'h'), "",
+         "The upload host is longer than an upload host can be (1024 characters). The settings were not saved."},
+        {"a proxy host with its port", "results.example", "127.0.0.1:18888",
+         "The proxy host \"127.0.0.1:18888\" cannot be used: it ends with a port, which is set apart as the proxy "
+         "port. The settings were not saved."},
+        {"a proxy host in brackets with its port", "results.example", "[::1]:18888",
+         "The proxy host \"[::1]:18888\" cannot be used: it ends with a port, which is set apart as the proxy port. "
+         "The settings were not saved."},
+        {"a proxy host with a scheme", "results.example", " http://127.0.0.1 ",
+         "The proxy host \"http://127.0.0.1\" cannot be used: it begins with a scheme, and only the proxy's host "
+         "name or address goes there. The settings were not saved."},
+        {"a proxy address", "results.example", "proxy.example/path",
+         "The proxy host \"proxy.example/path\" cannot be used: it is not a host name or address. The settings were "
+         "not saved."},
+        {"a proxy host too long", "results.example", QString(300, 'p'),
+         "The proxy host \"" + QString(100, 'p') +
+             "...\" cannot be used: it is longer than a host name can be (253 characters). The settings were not "
+             "saved."},
+    };
+    setHost("results.example");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        main->findChild<QAction *>("CorvalincomSettings1")->trigger();
+        auto *dialog = libraryWindow<QDialog>("UplinkNetSettings");
+        ASSERT_TRUE(dialog);
+        dialog->findChild<QLineEdit *>("Host")->setText(c.host);
+        dialog->findChild<QLineEdit *>("ProxyHost")->setText(c.proxyHost);
+        dialog->findChild<QDialogButtonBox *>("Buttons")->button(QDialogButtonBox::Ok)->click();
+        EXPECT_EQ(libraryMessages(), QStringList{c.message});
+        EXPECT_EQ(libraryWindow<QDialog>("UplinkNetSettings"), dialog);
+        EXPECT_EQ(dialog->findChild<QLineEdit *>("Host")->text(), c.host);
+        closeLibraryWindows();
+        const RegistryStore store(programKey());
+        EXPECT_EQ(store.readString(uplinkSettingsSection, uplinkHostValue), "results.example");
+        EXPECT_EQ(store.readString(uplinkSettingsSection, uplinkProxyHostValue), "");
+    }
+    // A host name or address alone is kept.
+    for (const QString &proxyHost : QStringList{"proxy.example", "127.0.0.1", "::1", "[::1]"}) {
+        SCOPED_TRACE(proxyHost.toStdString());
+        IC_showNetSettings();
+        auto *dialog = libraryWindow<QDialog>("UplinkNetSettings");
+        ASSERT_TRUE(dialog);
+        dialog->findChild<QLineEdit *>("ProxyHost")->setText(proxyHost);
+        dialog->findChild<QDialogButtonBox *>("Buttons")->button(QDialogButtonBox::Ok)->click();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(libraryMessages(), QStringList());
+        EXPECT_EQ(libraryWindow<QDialog>("UplinkNetSettings"), nullptr);
+        EXPECT_EQ(RegistryStore(programKey()).readString(uplinkSettingsSection, uplinkProxyHostValue), proxyHost);
+    }
+}
+
+// The settings file may be written by hand: a proxy host that the dialog
+// would refuse sends nothing, and says why.
+TEST_F(Submission, AProxyHostWithAPortOrASchemeSendsNothing)
+{
+    UploadServer server;
+    setHost(server.host());
+    UploadServer proxy;
+    const QString port = QString::number(proxy.port());
+    for (const QString &proxyHost : QStringList{"127.0.0.1:" + port, "http://127.0.0.1"}) {
+        SCOPED_TRACE(proxyHost.toStdString());
+        RegistryStore store(programKey());
+        store.writeString(uplinkSettingsSection, uplinkProxyHostValue, proxyHost);
+        store.writeInteger(uplinkSettingsSection, uplinkProxyPortValue, proxy.port());
+        main->activateWindow();
+        select(project->getTreeNode());
+        submit();
+        const QStringList shown = libraryMessages();
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_TRUE(shown[0].startsWith("The proxy host \"" + proxyHost + "\" cannot be used: it "))
+            << shown[0].toStdString();
+        EXPECT_TRUE(shown[0].endsWith(". Nothing was uploaded.\n\nCorrect the proxy host in the network settings "
+                                      "(the \"Settings\" button of the \"Submit Project\" dialog), or as the value "
+                                      "\"ProxyHost\" in " +
+                                      store.location(uplinkSettingsSection) + "."))
+            << shown[0].toStdString();
+        closeLibraryWindows();
+        expectAsItWas();
+    }
+    server.waitUntilIdle();
+    proxy.waitUntilIdle();
+    EXPECT_EQ(server.connections, 0);
+    EXPECT_EQ(proxy.connections, 0);
+}
+
 TEST_F(Submission, OnlyTheProxyOfTheSettingsIsUsed)
 {
     UploadServer server;
@@ -788,6 +954,44 @@ TEST_F(Submission, OnlyTheProxyOfTheSettingsIsUsed)
         closeLibraryWindows();
         EXPECT_EQ(server.requests.size(), c.direct);
         EXPECT_EQ(proxy.requests.size(), c.proxied);
+    }
+}
+
+// An https upload goes through the proxy's tunnel; a proxy that will not
+// open one has said no for itself, and the server never heard of the form.
+TEST_F(Submission, AProxyThatRefusesTheTunnelIsNamed)
+{
+    struct Case {
+        const char *name;
+        QByteArray answer;
+        QString said;
+    };
+    const Case cases[] = {
+        {"forbidden", "HTTP/1.1 403 Access violation\r\nContent-Length: 0\r\n\r\n", "403 Access violation"},
+        {"a password asked for",
+         "HTTP/1.1 407 Proxy Authentication Required\r\nProxy-Authenticate: Basic realm=\"proxy\"\r\n"
+         "Content-Length: 0\r\n\r\n",
+         "407 Proxy Authentication Required"},
+    };
+    setHost("https://upload.invalid");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        UploadServer proxy(UploadServer::Answer::Raw, c.answer);
+        RegistryStore store(programKey());
+        store.writeString(uplinkSettingsSection, uplinkProxyHostValue, "127.0.0.1");
+        store.writeInteger(uplinkSettingsSection, uplinkProxyPortValue, proxy.port());
+        main->activateWindow();
+        select(project->getTreeNode());
+        submit();
+        EXPECT_EQ(libraryMessages(), QStringList{"The upload to upload.invalid failed: the proxy 127.0.0.1:" +
+                                                 QString::number(proxy.port()) + " answered " + c.said +
+                                                 " and did not connect to the server."});
+        closeLibraryWindows();
+        proxy.waitUntilIdle();
+        EXPECT_EQ(proxy.connections, 1);
+        ASSERT_EQ(proxy.requests.size(), 1u);
+        EXPECT_EQ(proxy.requests[0].requestLine, "CONNECT upload.invalid:443 HTTP/1.1");
+        expectAsItWas();
     }
 }
 
@@ -874,6 +1078,12 @@ TEST(UplinkLibrary, RefusesWhatItCannotSend)
     };
     const QString tooLong = " cannot be used: its host name is longer than a host name can be (63 characters between "
                             "dots, 253 in all). Nothing was uploaded.";
+    // Longer than libcurl's request line holds, and than its option takes.
+    const QByteArray twoMiB = "http://" + server.host().toLatin1() + '/' + QByteArray(2 << 20, 'a');
+    const QByteArray nineMiB = "http://" + server.host().toLatin1() + '/' + QByteArray(9 << 20, 'a');
+    const QString longAddress = "The upload address \"" + QString::fromLatin1(twoMiB.left(100)) +
+                                "...\" cannot be used: it is longer than an upload address can be (2048 characters). "
+                                "Nothing was uploaded.";
     const Case cases[] = {
         {"", presentPath.constData(), nullptr, UplinkNoHost, "No upload host is set, so nothing was uploaded.",
          "Set the upload host"},
@@ -899,6 +1109,8 @@ TEST(UplinkLibrary, RefusesWhatItCannotSend)
          "The upload address \"" + QString::fromLatin1(longLabel) + '"' + tooLong, "Correct the upload host"},
         {longName, presentPath.constData(), nullptr, UplinkRefused,
          "The upload address \"" + QString::fromLatin1(longName) + '"' + tooLong, "Correct the upload host"},
+        {twoMiB, presentPath.constData(), nullptr, UplinkRefused, longAddress, "Correct the upload host"},
+        {nineMiB, presentPath.constData(), nullptr, UplinkRefused, longAddress, "Correct the upload host"},
         // The password stays out of the box.
         {"http://user:secret@results.example:99999/servlets/upload_pr2001", presentPath.constData(), nullptr,
          UplinkRefused,
@@ -921,6 +1133,7 @@ TEST(UplinkLibrary, RefusesWhatItCannotSend)
         EXPECT_TRUE(*c.then ? rest.startsWith(c.then) : rest.isEmpty()) << shown[0].toStdString();
         closeLibraryWindows();
     }
+    server.waitUntilIdle();
     EXPECT_EQ(server.connections, 0);
     // Texts it cannot take are refused without a window.
     EXPECT_EQ(IC_showDetailsData(nullptr, 3), 1);
@@ -960,8 +1173,34 @@ TEST(UplinkLibrary, LargeUploadsInARowAllArrive)
         EXPECT_TRUE(parts[1].body == bytes);
     }
     std::printf("[          ] %d uploads of 1 MiB: %lld ms\n", uploads, static_cast<long long>(clock.elapsed()));
-    server.waitForMoreThan(uploads);
+    server.waitUntilIdle();
     EXPECT_EQ(server.connections, uploads);
+}
+
+// A server that resets the connection has closed it, whether the client
+// was still sending the form or already waiting for the answer.
+TEST(UplinkLibrary, AResetIsToldAsTheServerClosingTheConnection)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath("scv1.tmp");
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(QByteArray(8 << 20, 'r')), 8 << 20);
+    }
+    const QByteArray file = QFile::encodeName(path);
+    for (const UploadServer::Answer answer : {UploadServer::Answer::ResetOnHead, UploadServer::Answer::Reset}) {
+        SCOPED_TRACE(answer == UploadServer::Answer::Reset ? "once the request is in" : "while the form is sent");
+        UploadServer server(answer);
+        const QByteArray address = ("http://" + server.host() + "/servlets/upload_pr2001").toUtf8();
+        EXPECT_EQ(IC_submitFile(address.constData(), file.constData(), 2, nullptr), UplinkFailed);
+        EXPECT_EQ(libraryMessages(), QStringList{"The upload to " + server.host() +
+                                                 " failed: the server closed the connection (Connection reset by "
+                                                 "peer)."});
+        closeLibraryWindows();
+        server.waitUntilIdle();
+        EXPECT_EQ(server.connections, 1);
+    }
 }
 
 // A certificate of its own making for 127.0.0.1, which nobody vouches for.
@@ -1206,6 +1445,7 @@ public:
         EndlessBody,      // "200 OK" and a chunked body, as fast as the client takes it
         EndlessHeaders,   // "200 OK" and header lines, as fast as the client takes them
         EndlessChunkLine, // "200 OK" and a chunk-size line, as fast as the client takes it
+        EndlessTrailers,  // "200 OK", a chunked body's last chunk, then trailer lines, as fast as the client takes them
         Pieces,           // the pieces given, each at its pace, then the connection closed
     };
     // Bytes sent one at a time, msPerByte apart; 0: all at once.
@@ -1230,10 +1470,13 @@ public:
     }
 
     QString host() const { return QStringLiteral("127.0.0.1:%1").arg(portNumber); }
-    // Waits as long as a resend would take to come.
-    void waitForMoreThan(int expected_) const
+    // Once the client's call has ended: waits until the server's thread,
+    // done with every connection, has looked for another one and found
+    // none, so that a late second post is counted before the test looks.
+    void waitUntilIdle()
     {
-        spinUntil([&] { return connections > expected_; }, 1000);
+        const int asked = ++idleAsked;
+        EXPECT_TRUE(spinUntil([&] { return idleSeen >= asked; })) << "the server is still busy";
     }
 
     std::atomic<int> connections = 0;
@@ -1246,8 +1489,12 @@ private:
         QTcpServer server;
         listening_.set_value(server.listen(QHostAddress::LocalHost, 0) ? server.serverPort() : 0);
         while (!stop) {
-            if (!server.waitForNewConnection(50))
+            // Asked before the look, so that the look is a later one.
+            const int asked = idleAsked;
+            if (!server.waitForNewConnection(asked > idleSeen ? 0 : 50)) {
+                idleSeen = asked;
                 continue;
+            }
             const std::unique_ptr<QTcpSocket> socket(server.nextPendingConnection());
             ++connections;
             serve(*socket);
@@ -1286,6 +1533,15 @@ private:
             socket_.write("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nTransfer-Encoding: chunked\r\n\r\n5;x=");
             flood(socket_, QByteArray(0x10000, 'y'));
             break;
+        case Answer::EndlessTrailers: {
+            socket_.write("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nTransfer-Encoding: chunked\r\n\r\n"
+                          "5\r\nabcde\r\n0\r\n");
+            QByteArray lines;
+            while (lines.size() < 0x10000)
+                lines += "X-T: " + QByteArray(64, 't') + "\r\n";
+            flood(socket_, lines);
+            break;
+        }
         case Answer::Pieces:
             for (const Piece &piece : pieces)
                 if (!send(socket_, piece))
@@ -1331,6 +1587,8 @@ private:
     std::vector<Piece> pieces;
     quint16 portNumber = 0;
     std::atomic<bool> stop = false;
+    std::atomic<int> idleAsked = 0;
+    std::atomic<int> idleSeen = 0;
     std::thread worker;
 };
 
@@ -1383,13 +1641,54 @@ TEST(UplinkLibrary, BytesTricklingInAreProgressUntilTheDeadline)
         // The margin after the deadline is for a busy machine.
         EXPECT_GE(elapsedMs, c.atLeastMs);
         EXPECT_LT(elapsedMs, 2 * idleMs + 10000);
-        server.waitForMoreThan(1);
+        server.waitUntilIdle();
         EXPECT_EQ(server.connections, 1);
         EXPECT_EQ(server.requests, 1);
         std::printf("[          ] %s trickled, idle time-out %d ms: done after %lld ms\n", c.name, idleMs,
                     static_cast<long long>(elapsedMs));
         closeLibraryWindows();
     }
+}
+
+// The deadline runs from the Submit: the time the project takes to be read
+// is part of it, so the call ends by the deadline.
+TEST(UplinkLibrary, TheDeadlineRunsFromTheSubmit)
+{
+    constexpr int idleMs = 2000;
+    constexpr int readingMs = 3000;
+    ScopedEnvironment timeout(uplinkTimeoutVariable, QByteArray::number(idleMs));
+    QTemporaryDir folder;
+    const QByteArray project = QFile::encodeName(folder.filePath("scv1.tmp"));
+    ASSERT_EQ(mkfifo(project.constData(), 0600), 0);
+    // The project comes a byte at a time, as from a slow disk.
+    std::thread writer([&] {
+        const int fd = open(project.constData(), O_WRONLY);
+        for (int i = 0; fd >= 0 && i < 10; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(readingMs / 10));
+            EXPECT_EQ(write(fd, "p", 1), 1);
+        }
+        close(fd);
+    });
+    // The answer trickles on, so only the deadline ends it.
+    StreamingServer server(StreamingServer::Answer::Pieces,
+                           {{"HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n", 0}, {QByteArray(20, 'x'), 500}});
+    const QByteArray address = ("http://" + server.host() + "/servlets/upload_pr2001").toUtf8();
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(IC_submitFile(address.constData(), project.constData(), 2, nullptr), UplinkFailed);
+    const qint64 elapsedMs = clock.elapsed();
+    writer.join();
+    EXPECT_EQ(libraryMessages(),
+              QStringList{"The upload to " + server.host() + " failed: it did not end within 4 seconds."});
+    closeLibraryWindows();
+    std::printf("[          ] the project read in %d ms, deadline %d ms: done after %lld ms\n", readingMs, 2 * idleMs,
+                static_cast<long long>(elapsedMs));
+    EXPECT_GE(elapsedMs, 2 * idleMs * 9 / 10);
+    // Counted from the start of the transfer, it would end a reading later.
+    EXPECT_LT(elapsedMs, 2 * idleMs + readingMs / 2);
+    server.waitUntilIdle();
+    EXPECT_EQ(server.connections, 1);
+    EXPECT_EQ(server.requests, 1);
 }
 
 // What the upload probe said.
@@ -1402,10 +1701,10 @@ struct ProbeRun {
     std::map<QString, long> state;
 };
 
-ProbeRun probeUpload(const QString &host_, int timeoutMs_ = 10000, int laterMs_ = 0)
+ProbeRun probeUpload(const QString &host_, int timeoutMs_ = 10000, int laterMs_ = 0, qint64 projectBytes_ = 0)
 {
     QTemporaryDir home;
-    const QString projectFile = writeProbeProject(home);
+    const QString projectFile = writeProbeProject(home, projectBytes_);
 
     QProcess probe;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -1472,11 +1771,11 @@ TEST(UplinkLibraryAlone, AnEndlessAnswerIsCutOffWithinAFewMiB)
         EXPECT_EQ(run.result, c.result);
         EXPECT_EQ(run.messages, QStringList{QString(c.message).arg(host)});
         if (c.endless) {
-            endless->waitForMoreThan(1);
+            endless->waitUntilIdle();
             EXPECT_EQ(endless->connections, 1);
             EXPECT_EQ(endless->requests, 1);
         } else {
-            good->waitForMoreThan(1);
+            good->waitUntilIdle();
             EXPECT_EQ(good->connections, 1);
             EXPECT_EQ(good->requests.size(), 1u);
         }
@@ -1496,6 +1795,33 @@ TEST(UplinkLibraryAlone, AnEndlessAnswerIsCutOffWithinAFewMiB)
     }
 }
 
+// The form goes out of the project's bytes as they were read, not out of
+// copies of them.
+TEST(UplinkLibraryAlone, ALargeProjectIsHeldOnce)
+{
+    constexpr qint64 projectBytes = 32 << 20;
+    UploadServer server;
+    const ProbeRun run = probeUpload(server.host(), 10000, 0, projectBytes);
+    EXPECT_EQ(run.result, UplinkSubmitted);
+    EXPECT_EQ(run.messages, QStringList{"The project was submitted to " + server.host() + "."});
+    server.waitUntilIdle();
+    EXPECT_EQ(server.connections, 1);
+    ASSERT_EQ(server.requests.size(), 1u);
+    const std::vector<FormPart> parts = formParts(server.requests[0].body, boundaryOf(server.requests[0]));
+    ASSERT_EQ(parts.size(), 2u);
+    EXPECT_EQ(parts[1].body.size(), projectBytes);
+    ASSERT_GT(run.peakKiB, 0);
+    const long aboveKiB = run.peakKiB - run.state.at("rss before");
+    std::printf("[          ] upload probe, a project of %lld MiB: peak %.1f MiB, %.1f MiB above the %.1f MiB before "
+                "the call, in %lld ms\n",
+                static_cast<long long>(projectBytes >> 20), run.peakKiB / 1024.0, aboveKiB / 1024.0,
+                run.state.at("rss before") / 1024.0, static_cast<long long>(run.elapsedMs));
+    RecordProperty("peak_above_kib_large", int(aboveKiB));
+#if !defined(__SANITIZE_ADDRESS__)
+    EXPECT_LT(aboveKiB, 2 * projectBytes / 1024);
+#endif
+}
+
 TEST(UplinkLibraryAlone, AnAnswerWithoutEndLeavesNothingBehind)
 {
     struct Case {
@@ -1509,6 +1835,9 @@ TEST(UplinkLibraryAlone, AnAnswerWithoutEndLeavesNothingBehind)
         // libcurl's limit on the header lines ends these.
         {"header lines", "headers", StreamingServer::Answer::EndlessHeaders, 8000,
          "The upload to %1 failed: the server's answer could not be read (Too large response headers"},
+        // libcurl keeps every trailer, and its limit on the header lines does not count them.
+        {"trailer lines", "trailers", StreamingServer::Answer::EndlessTrailers, 2000,
+         "The upload to %1 failed: the server's answer is too long."},
         // What stands after a chunk size is dropped as it comes; bytes move, so the deadline ends it.
         {"a chunk-size line", "chunk_line", StreamingServer::Answer::EndlessChunkLine, 2000,
          "The upload to %1 failed: it did not end within 4 seconds."},
@@ -1523,7 +1852,7 @@ TEST(UplinkLibraryAlone, AnAnswerWithoutEndLeavesNothingBehind)
         ASSERT_EQ(run.messages.size(), 1);
         EXPECT_TRUE(run.messages[0].startsWith(c.message.arg(server.host()))) << run.messages[0].toStdString();
         EXPECT_LT(run.elapsedMs, 2 * c.idleMs + 4000);
-        server.waitForMoreThan(1);
+        server.waitUntilIdle();
         EXPECT_EQ(server.connections, 1);
         EXPECT_EQ(server.requests, 1);
         // No thread, connection or buffer of the call is left.
@@ -1533,6 +1862,7 @@ TEST(UplinkLibraryAlone, AnAnswerWithoutEndLeavesNothingBehind)
             EXPECT_EQ(run.state.at(QStringLiteral("sockets ") + when), run.state.at("sockets before"));
         }
 #if !defined(__SANITIZE_ADDRESS__)
+        EXPECT_LT(run.peakKiB, 128 * 1024);
         // AddressSanitizer keeps what is freed for a while, also of the event loop.
         EXPECT_LT(run.state.at("rss later") - run.state.at("rss after"), 1024);
 #endif
