@@ -994,24 +994,38 @@ void TFMainForm::Cascade1Click()
         order.push_back(current);
     if (order.empty())
         return;
-    int step = 0;
-    for (QMdiSubWindow *child : order) {
+    // A maximised window is restored first. Restoring one behind the current
+    // window makes it active, and the area raises it again as it loses that,
+    // so the current window is made active before any window is placed.
+    for (QMdiSubWindow *child : order)
         if (child->isMaximized())
             child->showNormal();
+    if (current && mdi->activeSubWindow() != current)
+        mdi->setActiveSubWindow(current);
+    int step = 0;
+    QSize smallest(1, 1);
+    for (QMdiSubWindow *child : order) {
         // The title bar and the frame above the window's content.
         step = std::max(step, child->widget() ? child->widget()->y() : 0);
+        smallest = smallest.expandedTo(child->minimumSizeHint()).expandedTo(child->minimumSize());
     }
     if (step <= 0)
         step = style()->pixelMetric(QStyle::PM_TitleBarHeight);
     const QSize area = mdi->viewport()->size();
-    const int rows = std::max(1, area.height() / step);
+    // As many rows as leave the lowest window room for its smallest height.
+    const int rows = std::max(1, (area.height() - smallest.height()) / step + 1);
     const int columns = (static_cast<int>(order.size()) + rows - 1) / rows;
     const int columnWidth = area.width() / std::max(1, columns);
     for (std::size_t i = 0; i < order.size(); ++i) {
         const int row = static_cast<int>(i) % rows;
         const int column = static_cast<int>(i) / rows;
-        order[i]->move(column * columnWidth + row * step, row * step);
-        order[i]->raise();
+        QMdiSubWindow *child = order[i];
+        const QPoint at(column * columnWidth + row * step, row * step);
+        // Shrunk to end inside the area, as far as its smallest size allows.
+        const QSize least = child->minimumSizeHint().expandedTo(child->minimumSize());
+        const QSize room(area.width() - at.x(), area.height() - at.y());
+        child->setGeometry(QRect(at, child->size().boundedTo(room).expandedTo(least)));
+        child->raise();
     }
     if (current && mdi->activeSubWindow() != current)
         mdi->setActiveSubWindow(current);

@@ -235,7 +235,9 @@ TEST_F(WindowCommands, ArrangingTheChildrenNeverWidensTheMainWindow)
 
 // Cascade, the main window's over its children and a viewer's over the
 // viewers: every title bar shows, and the window that was current stays
-// current and in front of the others.
+// current and in front of the others. The main window's restores a
+// maximised window first and keeps each window inside the area where it
+// fits there.
 TEST_F(WindowCommands, CascadeShowsEveryTitleBarAndKeepsTheCurrentWindowInFront)
 {
     QWidget *area = main->mdiArea()->viewport();
@@ -249,11 +251,31 @@ TEST_F(WindowCommands, CascadeShowsEveryTitleBarAndKeepsTheCurrentWindowInFront)
     struct Case {
         const char *command;
         bool viewers;
+        // Four windows made by Ctrl+N in a main window of this size: the
+        // first opens maximised, as it is alone, and stays so behind the others.
+        QSize afterMaximised;
     };
-    for (const Case &c : {Case{"Window > Cascade", false}, Case{"the viewer's Window > Cascade", true}}) {
+    for (const Case &c : {Case{"Window > Cascade", false}, Case{"the viewer's Window > Cascade", true},
+                          Case{"Window > Cascade after a maximised window, at 1024 x 768", false, QSize(1024, 768)},
+                          Case{"Window > Cascade after a maximised window, at the first size", false, QSize(575, 524)}}) {
         SCOPED_TRACE(c.command);
         std::vector<QMdiSubWindow *> windows;
-        if (c.viewers) {
+        if (c.afterMaximised.isValid()) {
+            main->resize(c.afterMaximised);
+            settle();
+            main->tree()->setFocus();
+            settle();
+            for (int i = 0; i < 4; ++i)
+                press(Qt::Key_N, Qt::ControlModifier);
+            for (QMdiSubWindow *w : main->mdiArea()->subWindowList(QMdiArea::CreationOrder))
+                windows.push_back(w);
+            ASSERT_EQ(windows.size(), 4u);
+            ASSERT_TRUE(windows.front()->isMaximized());
+            // The others as wide as the area, as a new window opens where
+            // its contents ask for that much.
+            for (std::size_t i = 1; i < windows.size(); ++i)
+                windows[i]->resize(area->width(), windows[i]->height());
+        } else if (c.viewers) {
             for (int test : {2, 3, 4})
                 windows.push_back(qobject_cast<QMdiSubWindow *>(OpenPictureWindow(test, nullptr, nullptr)->parentWidget()));
         } else {
@@ -267,10 +289,13 @@ TEST_F(WindowCommands, CascadeShowsEveryTitleBarAndKeepsTheCurrentWindowInFront)
         settle();
         for (QMdiSubWindow *w : windows)
             ASSERT_TRUE(w);
-        // A click on its title makes the first window the current one.
-        QMdiSubWindow *current = windows.front();
-        QTest::mouseClick(current, Qt::LeftButton, Qt::NoModifier, titleBarButton(current, QStyle::SC_TitleBarLabel));
-        settle();
+        // A click on its title makes the first window the current one; after
+        // Ctrl+N the newest is.
+        QMdiSubWindow *current = c.afterMaximised.isValid() ? windows.back() : windows.front();
+        if (!c.afterMaximised.isValid()) {
+            QTest::mouseClick(current, Qt::LeftButton, Qt::NoModifier, titleBarButton(current, QStyle::SC_TitleBarLabel));
+            settle();
+        }
         ASSERT_EQ(main->mdiArea()->activeSubWindow(), current);
         // Alt+W, then C, from the window with the focus.
         QWidget *focus = c.viewers ? current->widget() : static_cast<QWidget *>(main->tree());
@@ -298,6 +323,13 @@ TEST_F(WindowCommands, CascadeShowsEveryTitleBarAndKeepsTheCurrentWindowInFront)
                 ASSERT_EQ(shownAt(at), w) << "title covered at " << x;
             }
             EXPECT_GT(seen, 20);
+            // Inside the area wherever the window's smallest size allows.
+            if (c.viewers)
+                continue;
+            if (w->x() + w->minimumSizeHint().width() <= area->width())
+                EXPECT_LE(w->geometry().right(), area->width() - 1) << "past the right edge";
+            if (w->y() + w->minimumSizeHint().height() <= area->height())
+                EXPECT_LE(w->geometry().bottom(), area->height() - 1) << "past the bottom edge";
         }
         const QRect front = current->geometry().intersected(area->rect());
         EXPECT_EQ(shownAt(front.center()), current);
