@@ -413,7 +413,7 @@ void TFMainForm::buildActions()
     connect(action("Tile1"), &QAction::triggered, mdi, &QMdiArea::tileSubWindows);
     connect(action("Next1"), &QAction::triggered, mdi, &QMdiArea::activateNextSubWindow);
     connect(action("Previous1"), &QAction::triggered, mdi, &QMdiArea::activatePreviousSubWindow);
-    connect(action("ArrangeIcons1"), &QAction::triggered, mdi, &QMdiArea::tileSubWindows);
+    connect(action("ArrangeIcons1"), &QAction::triggered, this, &TFMainForm::ArrangeIcons1Click);
     addAction("Content1", "&Help topics", QKeySequence(Qt::Key_F1));
     addAction("About1", "&About Scorvista2001");
 
@@ -1029,6 +1029,27 @@ void TFMainForm::Cascade1Click()
     }
     if (current && mdi->activeSubWindow() != current)
         mdi->setActiveSubWindow(current);
+}
+
+void TFMainForm::ArrangeIcons1Click()
+{
+    // The icons of the minimised windows in rows along the bottom of the
+    // area, from the left, in the order the windows were opened; the other
+    // windows stay where they are.
+    std::vector<QMdiSubWindow *> icons;
+    QSize cell(1, 1);
+    for (QMdiSubWindow *child : mdi->subWindowList(QMdiArea::CreationOrder))
+        if (child->isVisible() && child->isMinimized()) {
+            icons.push_back(child);
+            cell = cell.expandedTo(child->size());
+        }
+    const QSize area = mdi->viewport()->size();
+    const int perRow = std::max(1, area.width() / cell.width());
+    for (std::size_t i = 0; i < icons.size(); ++i) {
+        const int column = static_cast<int>(i) % perRow;
+        const int row = static_cast<int>(i) / perRow;
+        icons[i]->move(column * cell.width(), area.height() - (row + 1) * cell.height());
+    }
 }
 
 void TFMainForm::MPrintsettingsClick()

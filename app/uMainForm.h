@@ -158,6 +158,7 @@ public slots:
     void MHiddenClick();
     void NPolyraResults1Click();
     void Cascade1Click();
+    void ArrangeIcons1Click();
     void Content1Click();
     void About1Click();
     void MSubmitClick();

@@ -342,6 +342,69 @@ TEST_F(WindowCommands, CascadeShowsEveryTitleBarAndKeepsTheCurrentWindowInFront)
     }
 }
 
+// Arrange Icons lines up the icons of the minimised windows along the
+// bottom of the area, one beside the other, and leaves the other windows
+// where they are: none covers an icon that it did not cover before.
+TEST_F(WindowCommands, ArrangeIconsLinesUpTheMinimisedWindowsAndLeavesTheOthers)
+{
+    main->resize(1024, 768);
+    settle();
+    QWidget *area = main->mdiArea()->viewport();
+    std::vector<QMdiSubWindow *> windows;
+    for (const char *name : {"First", "Second", "Third", "Fourth"}) {
+        CPolyraDatabase *db = changedDatabase(name, {"A"});
+        windows.push_back(qobject_cast<QMdiSubWindow *>(db->getWindow()->parentWidget()));
+        ASSERT_TRUE(windows.back());
+        windows.back()->showNormal();
+        settle();
+    }
+    // Two stay open, in the upper part of the area; two are minimised, and
+    // the user has dragged one icon up into the middle.
+    windows[0]->setGeometry(QRect(QPoint(0, 0), windows[0]->minimumSizeHint()));
+    windows[2]->setGeometry(QRect(QPoint(area->width() - windows[2]->minimumSizeHint().width(), 20),
+                                  windows[2]->minimumSizeHint()));
+    windows[1]->showMinimized();
+    windows[3]->showMinimized();
+    settle();
+    windows[3]->move(200, 250);
+    settle();
+    const QRect first = windows[0]->geometry();
+    const QRect third = windows[2]->geometry();
+    ASSERT_LT(std::max(first.bottom(), third.bottom()), area->height() - windows[1]->height());
+
+    main->tree()->setFocus();
+    settle();
+    press(Qt::Key_W, Qt::AltModifier);
+    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    ASSERT_EQ(menu, main->menu("MWindow"));
+    QTest::keyClick(menu, Qt::Key_A);
+    settle();
+    ASSERT_EQ(QApplication::activePopupWidget(), nullptr);
+
+    EXPECT_EQ(windows[0]->geometry(), first);
+    EXPECT_EQ(windows[2]->geometry(), third);
+    EXPECT_FALSE(windows[0]->isMinimized());
+    EXPECT_FALSE(windows[2]->isMinimized());
+    // From the left, in the order the windows were opened, on the bottom edge.
+    const QRect second = windows[1]->geometry();
+    const QRect fourth = windows[3]->geometry();
+    EXPECT_TRUE(windows[1]->isMinimized());
+    EXPECT_TRUE(windows[3]->isMinimized());
+    EXPECT_EQ(second.topLeft(), QPoint(0, area->height() - second.height()));
+    EXPECT_EQ(fourth.topLeft(), QPoint(second.right() + 1, area->height() - fourth.height()));
+    for (QMdiSubWindow *icon : {windows[1], windows[3]}) {
+        SCOPED_TRACE(icon->windowTitle().toStdString());
+        const QRect at = icon->geometry();
+        EXPECT_TRUE(area->rect().contains(at));
+        for (const QPoint &p : {at.topLeft() + QPoint(2, 2), at.center(), at.bottomRight() - QPoint(2, 2)}) {
+            QWidget *shown = area->childAt(p);
+            while (shown && !qobject_cast<QMdiSubWindow *>(shown))
+                shown = shown->parentWidget();
+            EXPECT_EQ(shown, icon) << "icon covered at " << p.x() << "," << p.y();
+        }
+    }
+}
+
 // Every window carries the program's icon: the main window, the MDI
 // children in their title bars, the project window.
 TEST_F(WindowCommands, EveryWindowCarriesTheProgramsIcon)
