@@ -1468,34 +1468,42 @@ bool TFMainForm::MainTreeDragDrop(const QMimeData *data_, const QPoint &at_)
     return accepted;
 }
 
+namespace {
+
+// Dropped files are only read, so every drop of them is a Copy, whatever the
+// source proposes (Move, when it offers it): a source told Move would delete
+// the user's file. A source that cannot leave its files is refused.
+bool takeFilesAsCopy(QDropEvent *event_)
+{
+    if (localFiles(event_->mimeData()).isEmpty() || !(event_->possibleActions() & Qt::CopyAction)) {
+        event_->ignore();
+        return false;
+    }
+    event_->setDropAction(Qt::CopyAction);
+    event_->accept();
+    return true;
+}
+
+} // namespace
+
 void TFMainForm::dragEnterEvent(QDragEnterEvent *event_)
 {
     // Dropped files only: a project drag over the window itself is refused.
-    if (!localFiles(event_->mimeData()).isEmpty())
-        event_->acceptProposedAction();
-    else
-        event_->ignore();
+    takeFilesAsCopy(event_);
 }
 
 void TFMainForm::dragMoveEvent(QDragMoveEvent *event_)
 {
-    if (!localFiles(event_->mimeData()).isEmpty())
-        event_->acceptProposedAction();
-    else
-        event_->ignore();
+    takeFilesAsCopy(event_);
 }
 
 void TFMainForm::dropEvent(QDropEvent *event_)
 {
-    const QStringList files = localFiles(event_->mimeData());
-    if (files.isEmpty()) {
-        event_->ignore();
+    if (!takeFilesAsCopy(event_))
         return;
-    }
-    event_->acceptProposedAction();
     // Opened after the drop returns, so the dragging program is not kept
     // waiting on message boxes.
-    dropped << files;
+    dropped << localFiles(event_->mimeData());
     QMetaObject::invokeMethod(this, &TFMainForm::OpenDroppedFiles, Qt::QueuedConnection);
 }
 
