@@ -530,6 +530,59 @@ TEST_F(DatabaseWindow, ARenameInTheTreeReachesTheImageQualityHeaderAtOnce)
     EXPECT_EQ(after, drawnNow());
 }
 
+// F2 on a project in the tree and a long new name typed: the header of the
+// grid the window shows grows until the whole wrapped name fits its cell,
+// on the Details tab and on the Image Quality tab.
+TEST_F(DatabaseWindow, ALongNewNameGrowsTheHeaderOfTheShownGrid)
+{
+    struct Case {
+        const char *tab;
+        bool details; // else Image Quality
+    };
+    const QString longName = QStringLiteral("The rig on the left of the lab's west wing, with its second card and a "
+                                            "new board of the summer, tried again after the fan was changed");
+    for (const Case &c : {Case{"Details", true}, Case{"Image Quality", false}}) {
+        SCOPED_TRACE(c.tab);
+        TFDatabase *w = open({{"A", 10}, {"B", 20}});
+        ASSERT_TRUE(w);
+        main->activateWindow();
+        QApplication::setActiveWindow(main.get());
+        w->PageControl1->setCurrentWidget(c.details ? w->TabDetails : w->TabImages);
+        settle();
+        TImpStringGrid *grid = c.details ? w->DbGrid : w->ImageGrid;
+        TGridHeader *header = grid->columnHeader();
+        // B's section: after A on Details, after the reference pictures and A
+        // on Image Quality.
+        const int section = c.details ? 1 : 2;
+        const int before = header->extent();
+
+        main->tree()->setCurrentItem(db->getProject(1)->getTreeNode());
+        main->tree()->setFocus();
+        settle();
+        QTest::keyClick(main->tree(), Qt::Key_F2);
+        auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        ASSERT_TRUE(editor);
+        editor->selectAll();
+        QTest::keyClicks(editor, longName);
+        QTest::keyClick(editor, Qt::Key_Return);
+        settle();
+        ASSERT_EQ(QString::fromStdString(db->getProject(1)->getName()), longName);
+
+        // The rectangle each grid wraps a project's name into, within its cell.
+        const int width = header->sectionSize(section);
+        const QRect inside = c.details ? QRect(2, 2, width - 3, header->extent() - 3)
+                                       : QRect(2, 2, width - 4, header->extent() - 4);
+        const QRect needed = QFontMetrics(grid->font()).boundingRect(
+            QRect(inside.topLeft(), QSize(inside.width(), 1 << 16)), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
+            longName);
+        EXPECT_GT(header->extent(), before);
+        EXPECT_GE(inside.height(), needed.height()) << "the name is cut off below";
+        EXPECT_EQ(header->height(), header->extent());
+        CBasicDatabase::deleteAll();
+        settle();
+    }
+}
+
 TEST_F(DatabaseWindow, TheViewItemsSwitchBetweenReportAndIcons)
 {
     TFDatabase *w = open({{"A", 10}});
