@@ -5,6 +5,7 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QTest>
 #include <QUrl>
 
 #include "Cp1252.h"
@@ -55,8 +56,32 @@ protected:
         QApplication::sendEvent(main.get(), &drop);
         EXPECT_TRUE(drop.isAccepted());
     }
+    // A project whose image-quality pictures are each a picture file of a
+    // kind that is refused, named as the project names them: relative to its
+    // own folder, or by their full paths.
+    QString writeProjectOfRefusedPictures(const QString &fileName, const std::string &name, bool fullPaths)
+    {
+        Bytes items = image::basicItems(name);
+        for (int row = 0; row < 4; ++row) {
+            const QString picture = QStringLiteral("%1-%2.svg").arg(QFileInfo(fileName).completeBaseName()).arg(row);
+            writeText(picture, "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"10\"/>");
+            const QString named = fullPaths ? files.filePath(picture) : picture;
+            items = cat({items, stringItem(static_cast<std::uint16_t>(240 + row), named.toStdString()),
+                         stringItem(static_cast<std::uint16_t>(244 + row), "large.png")});
+        }
+        return writeFile(fileName, image::build(items));
+    }
+    void press(QWidget *to, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        to->setFocus();
+        QApplication::processEvents();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), modifiers);
+        QApplication::processEvents();
+    }
     std::vector<TFileDialogRequest> requests;
 };
+
+const QString unsupportedPicture = QStringLiteral("[This kind of picture file is not supported.]");
 
 TEST_F(Files, OpenByPathDecidesByTheWholeExtension)
 {
@@ -205,6 +230,45 @@ TEST_F(Files, OpenDialogOpensEveryChoiceAndRemembersTheLoadedOnes)
     answerDialogWith({});
     OpenFiles(*main);
     EXPECT_EQ(db->getProjectCount(), 2);
+}
+
+// Five projects chosen together in the Open dialog (Ctrl+O) are one load:
+// their refused pictures give one box, not one for each project.
+TEST_F(Files, ProjectsChosenTogetherInTheOpenDialogShowEachReasonOnce)
+{
+    auto *db = new CPolyraDatabase;
+    showWindowOf(db);
+    QStringList chosen;
+    for (int i = 0; i < 5; ++i)
+        chosen << writeProjectOfRefusedPictures(QStringLiteral("chosen%1.prp").arg(i), "Chosen " + std::to_string(i), false);
+    answerDialogWith(chosen);
+    press(main->tree(), Qt::Key_O, Qt::ControlModifier);
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(db->getProjectCount(), 5);
+    ASSERT_EQ(messages().size(), 1) << messages().join("\n").toStdString();
+    EXPECT_TRUE(messages().front().endsWith(unsupportedPicture)) << messages().front().toStdString();
+    closeEverything();
+}
+
+// A Copy and a Paste of a project (Ctrl+C, Ctrl+V in the tree) are one load:
+// the copy, which reads the project's refused pictures again, says so once.
+TEST_F(Files, APastedCopyShowsEachReasonOnce)
+{
+    auto *source = new CPolyraDatabase;
+    auto *target = new CPolyraDatabase;
+    ASSERT_TRUE(OpenProjectIntoDatabase(writeProjectOfRefusedPictures("copied.prp", "Copied", true), source));
+    ASSERT_EQ(source->getProjectCount(), 1);
+    ASSERT_FALSE(messages().isEmpty()) << "the pictures were not refused";
+    sink.requests.clear();
+    main->tree()->setCurrentItem(source->getProject(0)->getTreeNode());
+    press(main->tree(), Qt::Key_C, Qt::ControlModifier);
+    ASSERT_EQ(QApplication::clipboard()->text(), "ProjectList");
+    main->tree()->setCurrentItem(target->getTreeNode());
+    press(main->tree(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(namesIn(target), (std::vector<std::string>{"Copied"}));
+    ASSERT_EQ(messages().size(), 1) << messages().join("\n").toStdString();
+    EXPECT_TRUE(messages().front().endsWith(unsupportedPicture)) << messages().front().toStdString();
+    closeEverything();
 }
 
 TEST_F(Files, FiltersBecomeQtNameFilters)
