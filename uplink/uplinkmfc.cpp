@@ -165,8 +165,9 @@ int submit(const char *address_, const char *projectFile_, int kind_, const char
     }
     const QUrl address(text, QUrl::StrictMode);
     if (const QString why = unusableBecause(text, address); !why.isEmpty()) {
+        // Qt's reason quotes the character it stopped at.
         uplinkMessage(QStringLiteral("The upload address \"%1\" cannot be used: %2. Nothing was uploaded.\n\n")
-                              .arg(shownAddress(text), why)
+                              .arg(withStandIns(shownAddress(text)), withStandIns(why))
                           + whereToSetTheHost(QStringLiteral("Correct")),
                       true);
         return UplinkRefused;

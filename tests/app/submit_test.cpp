@@ -824,6 +824,9 @@ TEST_F(Submission, TheSettingsRefuseWhatCannotBeUsed)
         {"a proxy address", "results.example", "proxy.example/path",
          "The proxy host \"proxy.example/path\" cannot be used: it is not a host name or address. The settings were "
          "not saved."},
+        {"a proxy host with control characters", "results.example", "proxy\r\n\x1b[31m.example",
+         "The proxy host \"proxy\uFFFD\uFFFD\uFFFD[31m.example\" cannot be used: it is not a host name or address. "
+         "The settings were not saved."},
         {"a proxy host too long", "results.example", QString(300, 'p'),
          "The proxy host \"" + QString(100, 'p') +
              "...\" cannot be used: it is longer than a host name can be (253 characters). The settings were not "
@@ -1084,6 +1087,10 @@ TEST(UplinkLibrary, RefusesWhatItCannotSend)
     const QString longAddress = "The upload address \"" + QString::fromLatin1(twoMiB.left(100)) +
                                 "...\" cannot be used: it is longer than an upload address can be (2048 characters). "
                                 "Nothing was uploaded.";
+    // Shown with stand-ins: no line break or terminal colour of the address's own.
+    const QByteArray controlPath = "http://results.example/a\r\nX-Evil: 1\x1b[31m/servlets/upload_pr2001";
+    const QByteArray controlHost = "http://user:secret@results\x1b[31m.example/servlets/upload_pr2001";
+    const QByteArray controlLong = "http://results.example/\r\n\x1b[31m" + QByteArray(3000, 'a');
     const Case cases[] = {
         {"", presentPath.constData(), nullptr, UplinkNoHost, "No upload host is set, so nothing was uploaded.",
          "Set the upload host"},
@@ -1111,6 +1118,19 @@ TEST(UplinkLibrary, RefusesWhatItCannotSend)
          "The upload address \"" + QString::fromLatin1(longName) + '"' + tooLong, "Correct the upload host"},
         {twoMiB, presentPath.constData(), nullptr, UplinkRefused, longAddress, "Correct the upload host"},
         {nineMiB, presentPath.constData(), nullptr, UplinkRefused, longAddress, "Correct the upload host"},
+        {controlPath, presentPath.constData(), nullptr, UplinkRefused,
+         "The upload address \"http://results.example/a\uFFFD\uFFFDX-Evil: 1\uFFFD[31m/servlets/upload_pr2001\" "
+         "cannot be used: invalid path (character '\uFFFD' not permitted). Nothing was uploaded.",
+         "Correct the upload host"},
+        {controlHost, presentPath.constData(), nullptr, UplinkRefused,
+         "The upload address \"http://results\uFFFD[31m.example/servlets/upload_pr2001\" cannot be used: invalid "
+         "hostname (contains invalid characters). Nothing was uploaded.",
+         "Correct the upload host"},
+        {controlLong, presentPath.constData(), nullptr, UplinkRefused,
+         "The upload address \"http://results.example/\uFFFD\uFFFD\uFFFD[31m" + QString(70, 'a') +
+             "...\" cannot be used: it is longer than an upload address can be (2048 characters). Nothing was "
+             "uploaded.",
+         "Correct the upload host"},
         // The password stays out of the box.
         {"http://user:secret@results.example:99999/servlets/upload_pr2001", presentPath.constData(), nullptr,
          UplinkRefused,
