@@ -223,6 +223,7 @@ int submit(const char *address_, const char *projectFile_, int kind_, const char
         uplinkMessage(failed + QStringLiteral("it did not end within %1 seconds.").arg(seconds(deadlineMs)), true);
         break;
     case UploadResult::ServerSaidNo:
+    case UploadResult::AnsweredEarly:
     case UploadResult::AnswerTooLong:
     case UploadResult::Failed:
         uplinkMessage(failed + outcome.what + QLatin1Char('.'), true);

@@ -805,6 +805,8 @@ UploadOutcome runUpload(const UploadRequest &request_, const UplinkSettings &set
         outcome.status = int(status);
         reason = shortened(QString::fromLatin1(transfer.reason));
     }
+    curl_off_t sent = 0;
+    curl_easy_getinfo(h, CURLINFO_SIZE_UPLOAD_T, &sent);
     if (cancelled || transfer.stopped == Stop::Cancelled)
         outcome.result = UploadResult::Cancelled;
     else if (transfer.stopped == Stop::Idle)
@@ -830,7 +832,13 @@ UploadOutcome runUpload(const UploadRequest &request_, const UplinkSettings &set
     else if (!transfer.headersEnded)
         // A status line, or some headers, then the end of the connection.
         outcome.what = QStringLiteral("the connection ended without a readable answer");
-    else
+    else if (sent < form.size()) {
+        // libcurl stops sending once an answer that closes the connection is
+        // in, and calls that a success.
+        outcome.result = UploadResult::AnsweredEarly;
+        outcome.what = answeredBy(far) + QStringLiteral(" answered ") + statusText(outcome.status, reason) +
+                       QStringLiteral(" before it had taken the whole project");
+    } else
         outcome.result = UploadResult::Submitted;
     return outcome;
 }

@@ -29,6 +29,7 @@ enum class UploadResult {
     TimedOut,
     TookTooLong,
     ServerSaidNo,
+    AnsweredEarly, // a good answer before the whole form went out
     AnswerTooLong,
     Cancelled
 };

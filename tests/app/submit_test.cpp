@@ -1835,6 +1835,38 @@ TEST(UplinkLibrary, TheDeadlineRunsFromTheSubmit)
     EXPECT_EQ(server.requests, 1);
 }
 
+// libcurl stops sending once an answer that closes the connection is in,
+// and the server has then taken part of the form at most.
+TEST(UplinkLibrary, AnAnswerBeforeTheWholeFormIsNoSubmission)
+{
+    struct Case {
+        const char *name;
+        QByteArray answer;
+        QString message; // %1: host and port
+    };
+    const Case cases[] = {
+        {"a good answer", "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nOK",
+         "The upload to %1 failed: the server answered 200 OK before it had taken the whole project."},
+        {"an error", "HTTP/1.1 500 Internal Server Error\r\nContent-Length: 0\r\nConnection: close\r\n\r\n",
+         "The upload to %1 failed: the server answered 500 Internal Server Error."},
+    };
+    // Larger than what the system's buffers on either side take while
+    // nobody reads.
+    QTemporaryDir folder;
+    const QByteArray project = QFile::encodeName(writeProbeProject(folder, 32 << 20));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        StreamingServer server(StreamingServer::Answer::OnHead, {{c.answer, 0}});
+        const QByteArray address = ("http://" + server.host() + "/servlets/upload_pr2001").toUtf8();
+        EXPECT_EQ(IC_submitFile(address.constData(), project.constData(), 2, nullptr), UplinkFailed);
+        EXPECT_EQ(libraryMessages(), QStringList{c.message.arg(server.host())});
+        closeLibraryWindows();
+        server.waitUntilIdle();
+        EXPECT_EQ(server.connections, 1);
+        EXPECT_EQ(server.requests, 1);
+    }
+}
+
 // What the upload probe said.
 struct ProbeRun {
     int result = -100;
