@@ -165,8 +165,9 @@ int submit(const char *address_, const char *projectFile_, int kind_, const char
     }
     const QUrl address(text, QUrl::StrictMode);
     if (const QString why = unusableBecause(text, address); !why.isEmpty()) {
+        // Qt's reason quotes the character it stopped at.
         uplinkMessage(QStringLiteral("The upload address \"%1\" cannot be used: %2. Nothing was uploaded.\n\n")
-                              .arg(shownAddress(text), why)
+                              .arg(withStandIns(shownAddress(text)), withStandIns(why))
                           + whereToSetTheHost(QStringLiteral("Correct")),
                       true);
         return UplinkRefused;
@@ -221,21 +222,11 @@ int submit(const char *address_, const char *projectFile_, int kind_, const char
     case UploadResult::TookTooLong:
         uplinkMessage(failed + QStringLiteral("it did not end within %1 seconds.").arg(seconds(deadlineMs)), true);
         break;
-    case UploadResult::ServerSaidNo: {
-        QString answer = QStringLiteral("the server answered %1").arg(outcome.status);
-        if (!outcome.reason.isEmpty())
-            answer += QLatin1Char(' ') + outcome.reason;
-        // Not followed: the form is not posted a second time.
-        if (!outcome.location.isEmpty())
-            answer += QStringLiteral(" and points to ") + outcome.location;
-        uplinkMessage(failed + answer + QLatin1Char('.'), true);
-        break;
-    }
+    case UploadResult::ServerSaidNo:
+    case UploadResult::AnsweredEarly:
     case UploadResult::AnswerTooLong:
-        uplinkMessage(failed + QStringLiteral("the server's answer is too long."), true);
-        break;
     case UploadResult::Failed:
-        uplinkMessage(failed + outcome.reason + QLatin1Char('.'), true);
+        uplinkMessage(failed + outcome.what + QLatin1Char('.'), true);
         break;
     }
     return UplinkFailed;

@@ -82,9 +82,17 @@ UplinkSettings readUplinkSettings()
     return settings;
 }
 
+QString withStandIns(QString text_)
+{
+    for (QChar &c : text_)
+        if (c.category() == QChar::Other_Control)
+            c = QChar::ReplacementCharacter;
+    return text_;
+}
+
 QString shownSetting(const QString &text_)
 {
-    return text_.size() > 100 ? text_.left(100) + QStringLiteral("...") : text_;
+    return withStandIns(text_.size() > 100 ? text_.left(100) + QStringLiteral("...") : text_);
 }
 
 QString proxyHostProblem(const QString &host_)

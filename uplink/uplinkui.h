@@ -29,7 +29,11 @@ struct UplinkSettings {
     int proxyPort = 0;
 };
 UplinkSettings readUplinkSettings();
-// A setting as a box quotes it: its first 100 characters, then "...".
+// Text as a box quotes it: each control character as a stand-in (U+FFFD),
+// so none breaks the line or sets a terminal colour.
+QString withStandIns(QString text_);
+// A setting as a box quotes it: its first 100 characters, then "...", with
+// stand-ins.
 QString shownSetting(const QString &text_);
 // Why the proxy host cannot be used; empty when it can, or is empty. Only
 // a host name or address goes there: its port is a setting of its own.

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <curl/curl.h>
 #include <mutex>
+#include <poll.h>
 #include <system_error>
 #include <thread>
 #include <unistd.h>
@@ -165,6 +166,26 @@ QByteArray reasonPhrase(QByteArrayView line_)
     return rest.toByteArray();
 }
 
+// The code of a status line, 0 when it has none.
+int statusCode(QByteArrayView line_)
+{
+    QByteArrayView rest = line_.trimmed();
+    if (!rest.startsWith("HTTP/"))
+        return 0;
+    qsizetype at = 0;
+    while (at < rest.size() && rest[at] != ' ' && rest[at] != '\t')
+        ++at;
+    while (at < rest.size() && (rest[at] == ' ' || rest[at] == '\t'))
+        ++at;
+    int code = 0;
+    for (int digits = 0; digits < 3; ++digits, ++at) {
+        if (at >= rest.size() || rest[at] < '0' || rest[at] > '9')
+            return 0;
+        code = code * 10 + (rest[at] - '0');
+    }
+    return code;
+}
+
 // What the other end wrote, as a box shows it: a control character as a
 // stand-in, so no bell or terminal colour goes on, and white space as one
 // blank.
@@ -199,9 +220,9 @@ enum class Stop { No, Idle, TooLong, Cancelled };
 // connection.
 class Transfer {
 public:
-    Transfer(int idleMs_, qint64 formSize_, QProgressBar *bar_)
-        : idle(std::chrono::milliseconds(idleMs_)), formSize(formSize_), bar(bar_), multi(curl_multi_init()),
-          easy(curl_easy_init())
+    Transfer(int idleMs_, const QDeadlineTimer &deadline_, qint64 formSize_, QProgressBar *bar_)
+        : idle(std::chrono::milliseconds(idleMs_)), deadline(deadline_), formSize(formSize_), bar(bar_),
+          multi(curl_multi_init()), easy(curl_easy_init())
     {
         if (!ready())
             return;
@@ -228,6 +249,8 @@ public:
             curl_multi_remove_handle(multi.get(), handle());
         easy.reset();
         multi.reset();
+        if (held != CURL_SOCKET_BAD)
+            close(held);
     }
     Transfer(const Transfer &) = delete;
     Transfer &operator=(const Transfer &) = delete;
@@ -262,6 +285,7 @@ public:
     bool headersEnded = false; // the last header of the final answer came
     QByteArray reason;         // of the final answer's status line
     QByteArray proxyReason;    // of the proxy's answer to the tunnel's CONNECT
+    int proxyStatus = 0;       // of the proxy's refusal after an interim answer; 0: none
     char error[CURL_ERROR_SIZE] = {};
 
 private:
@@ -282,6 +306,54 @@ private:
                 done = true;
                 code = message->data.result;
             }
+        if (held != CURL_SOCKET_BAD) {
+            readProxysLastWord();
+            forget(held);
+            close(held);
+            held = CURL_SOCKET_BAD;
+        }
+    }
+
+    // libcurl takes an interim answer to the CONNECT (1xx) for the proxy's
+    // last word and gives up, but the proxy's verdict comes after it: read
+    // here from the connection libcurl left, until the first head that is
+    // no interim one, the end of the connection, or a reason to stop.
+    void readProxysLastWord()
+    {
+        QByteArray heads;
+        lastMoved = Clock::now();
+        while (!cancelled && !deadline.hasExpired() && Clock::now() - lastMoved < idle && heads.size() <= answerLimit) {
+            pollfd ready{held, POLLIN, 0};
+            if (poll(&ready, 1, pollMs) <= 0)
+                continue;
+            char buffer[4096];
+            const ssize_t got = recv(held, buffer, sizeof buffer, MSG_DONTWAIT);
+            if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+                continue;
+            if (got <= 0)
+                return;
+            lastMoved = Clock::now();
+            heads.append(buffer, qsizetype(got));
+            for (qsizetype end; (end = heads.indexOf("\r\n\r\n")) >= 0;) {
+                const QByteArray line = heads.left(heads.indexOf('\n'));
+                heads.remove(0, end + 4);
+                const int status = statusCode(line);
+                if (status >= 100 && status < 200)
+                    continue;
+                // A tunnel opened after all is one libcurl has given up on:
+                // its interim answer is what the box tells.
+                if (status >= 300) {
+                    proxyStatus = status;
+                    proxyReason = reasonPhrase(line);
+                }
+                return;
+            }
+        }
+    }
+
+    void forget(curl_socket_t socket_)
+    {
+        std::erase_if(sockets, [socket_](const Socket &s_) { return s_.handle == socket_; });
     }
 
     // The first reason to stop holds. Any byte in either direction is
@@ -359,12 +431,15 @@ private:
             long code = 0;
             curl_easy_getinfo(self.handle(), CURLINFO_RESPONSE_CODE, &code);
             // No code from the server yet: the head was the proxy's.
-            if (code == 0)
+            if (code == 0) {
                 self.proxyReason = self.reason;
+                self.proxyInterim = self.headStatus >= 100 && self.headStatus < 200;
+            }
             self.headersEnded = code >= 200;
             self.statusLineNext = true;
         } else if (self.statusLineNext) {
             self.reason = reasonPhrase(line);
+            self.headStatus = statusCode(line);
             self.statusLineNext = false;
         }
         return size_;
@@ -393,7 +468,12 @@ private:
     {
         auto &self = *static_cast<Transfer *>(self_);
         self.heard = self.heard || socketBytes(socket_).received > 0;
-        std::erase_if(self.sockets, [socket_](const Socket &s_) { return s_.handle == socket_; });
+        // What the proxy says after its interim answer is still to come.
+        if (self.proxyInterim && self.held == CURL_SOCKET_BAD) {
+            self.held = socket_;
+            return 0;
+        }
+        self.forget(socket_);
         return close(socket_);
     }
 
@@ -403,6 +483,7 @@ private:
     };
 
     const Clock::duration idle;
+    const QDeadlineTimer deadline;
     const qint64 formSize;
     QProgressBar *const bar;
     std::atomic<bool> cancelled = false;
@@ -416,6 +497,9 @@ private:
     qint64 seenBytes = 0;
     qint64 received = 0;
     bool statusLineNext = true;
+    int headStatus = 0;        // of the head being read
+    bool proxyInterim = false; // the proxy's last head was an interim answer
+    curl_socket_t held = CURL_SOCKET_BAD;
     std::vector<Socket> sockets;
     std::unique_ptr<CURLM, MultiFree> multi;
     std::unique_ptr<CURL, EasyFree> easy;
@@ -428,56 +512,148 @@ QString curlText(const Transfer &transfer_)
     return QString::fromLatin1(transfer_.error[0] ? transfer_.error : curl_easy_strerror(transfer_.code));
 }
 
-// What went wrong, as the box says it after "The upload to ... failed: ".
-QString failure(const Transfer &transfer_, const QUrl &address_, const UplinkSettings &settings_)
+// Who is at the other end of the connection. Through a proxy that is the
+// proxy: over http it passes the request on, and any answer may be its own;
+// an https upload goes through the proxy's tunnel, and until the proxy has
+// opened it nothing reached the server. An answer inside the tunnel's TLS
+// is the server's own.
+struct FarEnd {
+    QString proxy; // as the boxes name it; empty: a direct connection
+    bool tunnel = false;
+    bool tunnelOpen = false;
+
+    bool direct() const { return proxy.isEmpty(); }
+    // Only the proxy has spoken.
+    bool proxyAlone() const { return tunnel && !tunnelOpen; }
+    // The server, or the proxy in its place.
+    bool eitherOne() const { return !direct() && !tunnel; }
+};
+
+FarEnd farEnd(const Transfer &transfer_, const QUrl &address_, const UplinkSettings &settings_)
 {
-    // An https upload goes through the proxy's tunnel, which it may refuse:
-    // then only the proxy has spoken.
+    FarEnd far;
+    if (settings_.proxyHost.isEmpty())
+        return far;
+    far.proxy = shownHost(settings_.proxyHost, settings_.proxyPort);
+    far.tunnel = address_.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
+    long status = 0;
+    curl_easy_getinfo(transfer_.handle(), CURLINFO_HTTP_CONNECTCODE, &status);
+    far.tunnelOpen = status / 100 == 2;
+    return far;
+}
+
+QString answeredBy(const FarEnd &far_)
+{
+    return far_.eitherOne() ? QStringLiteral("the proxy %1, or the server through it,").arg(far_.proxy)
+                            : QStringLiteral("the server");
+}
+
+// An answer's status, followed by its reason phrase when it has one.
+QString statusText(long status_, const QString &reason_)
+{
+    return reason_.isEmpty() ? QString::number(status_) : QString::number(status_) + QLatin1Char(' ') + reason_;
+}
+
+QString refusal(const FarEnd &far_, long status_, const QString &reason_, const QString &location_)
+{
+    // Only a proxy asks for its own password, and then passes nothing on.
+    if (far_.eitherOne() && status_ == 407)
+        return QStringLiteral("the proxy %1 answered %2 and did not pass the project on to the server")
+            .arg(far_.proxy, statusText(status_, reason_));
+    QString said = answeredBy(far_) + QStringLiteral(" answered ") + statusText(status_, reason_);
+    // Not followed: the form is not posted a second time.
+    if (!location_.isEmpty())
+        said += QStringLiteral(" and points to ") + location_;
+    return said;
+}
+
+QString tooLong(const FarEnd &far_)
+{
+    if (far_.proxyAlone())
+        return QStringLiteral("the answer of the proxy %1 is too long, and the proxy did not connect to the server")
+            .arg(far_.proxy);
+    return far_.eitherOne() ? QStringLiteral("the answer through the proxy %1 is too long").arg(far_.proxy)
+                            : QStringLiteral("the server's answer is too long");
+}
+
+QString unreadable(const FarEnd &far_, const QString &why_)
+{
+    // libcurl's words for it tell of the tunnel ("response 0"), not of the
+    // answer; a proxy that closed at once has given none either.
+    if (far_.proxyAlone())
+        return QStringLiteral("the proxy %1 gave no readable answer and did not connect to the server").arg(far_.proxy);
+    return far_.eitherOne()
+               ? QStringLiteral("the answer through the proxy %1 could not be read (%2)").arg(far_.proxy, why_)
+               : QStringLiteral("the server's answer could not be read (%1)").arg(why_);
+}
+
+// Through a proxy, the proxy is the one this end is connected to.
+QString closed(const FarEnd &far_, const QString &why_)
+{
+    if (far_.direct())
+        return QStringLiteral("the server closed the connection (%1)").arg(why_);
+    if (far_.proxyAlone())
+        return QStringLiteral("the proxy %1 closed the connection (%2) and did not connect to the server")
+            .arg(far_.proxy, why_);
+    return QStringLiteral("the connection through the proxy %1 was closed (%2)").arg(far_.proxy, why_);
+}
+
+// What went wrong when libcurl said so.
+QString failure(const Transfer &transfer_, const FarEnd &far_, const QUrl &address_, const UplinkSettings &settings_)
+{
+    // A proxy that will not open the tunnel has spoken for itself, with its
+    // verdict after any interim answer.
     long proxyStatus = 0;
     curl_easy_getinfo(transfer_.handle(), CURLINFO_HTTP_CONNECTCODE, &proxyStatus);
-    if (proxyStatus != 0 && proxyStatus / 100 != 2) {
-        QString answer = QString::number(proxyStatus);
-        if (const QString reason = shortened(QString::fromLatin1(transfer_.proxyReason)); !reason.isEmpty())
-            answer += QLatin1Char(' ') + reason;
+    if (transfer_.proxyStatus != 0)
+        proxyStatus = transfer_.proxyStatus;
+    if (proxyStatus != 0 && proxyStatus / 100 != 2)
         return QStringLiteral("the proxy %1 answered %2 and did not connect to the server")
-            .arg(shownHost(settings_.proxyHost, settings_.proxyPort), answer);
-    }
+            .arg(far_.proxy, statusText(proxyStatus, shortened(QString::fromLatin1(transfer_.proxyReason))));
+    long systemError = 0;
+    curl_easy_getinfo(transfer_.handle(), CURLINFO_OS_ERRNO, &systemError);
+    const QString systemText = QString::fromStdString(std::generic_category().message(int(systemError)));
+    // A reset reaches libcurl while it sends, reads or shakes hands, as it
+    // happens: the same end each way.
+    const bool reset = systemError == ECONNRESET || systemError == EPIPE || systemError == ECONNABORTED;
     switch (transfer_.code) {
     case CURLE_COULDNT_RESOLVE_HOST:
         return QStringLiteral("the host %1 was not found").arg(shownHost(address_.host()));
     case CURLE_COULDNT_RESOLVE_PROXY:
         return QStringLiteral("the proxy host %1 was not found").arg(shownHost(settings_.proxyHost));
     case CURLE_COULDNT_CONNECT: {
-        long systemError = 0;
-        curl_easy_getinfo(transfer_.handle(), CURLINFO_OS_ERRNO, &systemError);
-        const QString why = systemError ? QString::fromStdString(std::generic_category().message(int(systemError)))
-                                        : curlText(transfer_);
+        const QString why = systemError ? systemText : curlText(transfer_);
         // Through a proxy, the proxy is all this end connects to.
-        return settings_.proxyHost.isEmpty()
-                   ? why
-                   : QStringLiteral("the proxy %1 cannot be reached: %2")
-                         .arg(shownHost(settings_.proxyHost, settings_.proxyPort), why);
+        return far_.direct() ? why : QStringLiteral("the proxy %1 cannot be reached: %2").arg(far_.proxy, why);
     }
     case CURLE_GOT_NOTHING:
         return QStringLiteral("the connection ended without a readable answer");
+    case CURLE_SSL_CONNECT_ERROR:
+        if (reset)
+            return closed(far_, systemText);
+        // OpenSSL's words for a first record that is no TLS at all. Through
+        // the tunnel, the proxy may be the one speaking.
+        if (QByteArrayView(transfer_.error).contains("wrong version number"))
+            return far_.direct() ? QStringLiteral("the server did not speak TLS, which an https address calls for")
+                                 : QStringLiteral("the server behind the proxy %1 did not speak TLS, which an https "
+                                                  "address calls for, or the proxy spoke in its place")
+                                       .arg(far_.proxy);
+        return curlText(transfer_);
     case CURLE_SEND_ERROR:
-    case CURLE_RECV_ERROR: {
-        // A reset reaches libcurl while it sends or while it reads, as it
-        // happens: the same end either way.
-        long systemError = 0;
-        curl_easy_getinfo(transfer_.handle(), CURLINFO_OS_ERRNO, &systemError);
-        if (systemError == ECONNRESET || systemError == EPIPE || systemError == ECONNABORTED)
-            return QStringLiteral("the server closed the connection (%1)")
-                .arg(QString::fromStdString(std::generic_category().message(int(systemError))));
-        if (transfer_.code == CURLE_SEND_ERROR)
+    case CURLE_RECV_ERROR:
+        if (reset)
+            return closed(far_, systemText);
+        // libcurl's words for an answer to the CONNECT longer than it takes.
+        if (far_.proxyAlone() && QByteArrayView(transfer_.error).contains("response too large"))
+            return tooLong(far_);
+        if (transfer_.code == CURLE_SEND_ERROR && !far_.proxyAlone())
             return curlText(transfer_);
-        return QStringLiteral("the server's answer could not be read (%1)").arg(curlText(transfer_));
-    }
+        return unreadable(far_, curlText(transfer_));
     case CURLE_PARTIAL_FILE:
     case CURLE_WEIRD_SERVER_REPLY:
     case CURLE_UNSUPPORTED_PROTOCOL:
     case CURLE_BAD_CONTENT_ENCODING:
-        return QStringLiteral("the server's answer could not be read (%1)").arg(curlText(transfer_));
+        return unreadable(far_, curlText(transfer_));
     default:
         return curlText(transfer_);
     }
@@ -531,7 +707,7 @@ UploadOutcome runUpload(const UploadRequest &request_, const UplinkSettings &set
     UploadOutcome outcome;
     QEventLoop loop;
     bool finished = false;
-    Transfer transfer(idleMs_, form.size(), bar);
+    Transfer transfer(idleMs_, deadline_, form.size(), bar);
     curl_slist *headerList = nullptr;
     for (const QByteArray &header : {"Content-Type: multipart/form-data; boundary=" + boundary,
                                      // The form goes at once, not after the server's go-ahead.
@@ -549,7 +725,7 @@ UploadOutcome runUpload(const UploadRequest &request_, const UplinkSettings &set
     }
     const std::unique_ptr<curl_slist, ListFree> headers(headerList);
     if (!transfer.ready() || !headers) {
-        outcome.reason = QStringLiteral("the transfer could not be started");
+        outcome.what = QStringLiteral("the transfer could not be started");
         return outcome;
     }
 
@@ -569,7 +745,7 @@ UploadOutcome runUpload(const UploadRequest &request_, const UplinkSettings &set
     // limits may still refuse them.
     for (const auto &[option, value] : {std::pair{CURLOPT_URL, &url}, {CURLOPT_PROXY, &proxy}})
         if (const CURLcode set = curl_easy_setopt(h, option, value->constData()); set != CURLE_OK) {
-            outcome.reason = QStringLiteral("the %1 cannot be used (%2)")
+            outcome.what = QStringLiteral("the %1 cannot be used (%2)")
                                  .arg(option == CURLOPT_URL ? QStringLiteral("address") : QStringLiteral("proxy"),
                                       QString::fromLatin1(curl_easy_strerror(set)));
             return outcome;
@@ -621,37 +797,48 @@ UploadOutcome runUpload(const UploadRequest &request_, const UplinkSettings &set
     transfer.wait();
     progress.hide();
 
+    const FarEnd far = farEnd(transfer, request_.address, settings_);
+    QString reason;
     if (transfer.headersEnded) {
         long status = 0;
         curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
         outcome.status = int(status);
-        outcome.reason = shortened(QString::fromLatin1(transfer.reason));
+        reason = shortened(QString::fromLatin1(transfer.reason));
     }
+    curl_off_t sent = 0;
+    curl_easy_getinfo(h, CURLINFO_SIZE_UPLOAD_T, &sent);
     if (cancelled || transfer.stopped == Stop::Cancelled)
         outcome.result = UploadResult::Cancelled;
     else if (transfer.stopped == Stop::Idle)
         outcome.result = UploadResult::TimedOut;
-    else if (transfer.stopped == Stop::TooLong)
+    else if (transfer.stopped == Stop::TooLong
+             // What libcurl says, without a word more, of a status or
+             // header line past its own limits.
+             || (transfer.done && transfer.code == CURLE_OUT_OF_MEMORY && transfer.heard)) {
         outcome.result = UploadResult::AnswerTooLong;
-    else if (transfer.done && transfer.code == CURLE_OUT_OF_MEMORY && transfer.heard)
-        // What libcurl says, without a word more, of a status or header
-        // line past its own limits.
-        outcome.result = UploadResult::AnswerTooLong;
-    else if (transfer.done && transfer.code == CURLE_OPERATION_TIMEDOUT)
+        outcome.what = tooLong(far);
+    } else if (transfer.done && transfer.code == CURLE_OPERATION_TIMEDOUT)
         outcome.result = UploadResult::TookTooLong;
     else if (outcome.status != 0 && (outcome.status < 200 || outcome.status > 299)) {
         outcome.result = UploadResult::ServerSaidNo;
         const char *location = nullptr;
-        if (curl_easy_getinfo(h, CURLINFO_REDIRECT_URL, &location) == CURLE_OK && location)
-            outcome.location = shortened(QString::fromLatin1(location));
+        curl_easy_getinfo(h, CURLINFO_REDIRECT_URL, &location);
+        outcome.what = refusal(far, outcome.status, reason,
+                               location ? shortened(QString::fromLatin1(location)) : QString());
     } else if (!transfer.done)
-        outcome.reason = QStringLiteral("the transfer stopped");
+        outcome.what = QStringLiteral("the transfer stopped");
     else if (transfer.code != CURLE_OK)
-        outcome.reason = failure(transfer, request_.address, settings_);
+        outcome.what = failure(transfer, far, request_.address, settings_);
     else if (!transfer.headersEnded)
         // A status line, or some headers, then the end of the connection.
-        outcome.reason = QStringLiteral("the connection ended without a readable answer");
-    else
+        outcome.what = QStringLiteral("the connection ended without a readable answer");
+    else if (sent < form.size()) {
+        // libcurl stops sending once an answer that closes the connection is
+        // in, and calls that a success.
+        outcome.result = UploadResult::AnsweredEarly;
+        outcome.what = answeredBy(far) + QStringLiteral(" answered ") + statusText(outcome.status, reason) +
+                       QStringLiteral(" before it had taken the whole project");
+    } else
         outcome.result = UploadResult::Submitted;
     return outcome;
 }

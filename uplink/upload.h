@@ -23,13 +23,24 @@ struct UploadRequest {
     UploadFile text;
 };
 
-enum class UploadResult { Submitted, Failed, TimedOut, TookTooLong, ServerSaidNo, AnswerTooLong, Cancelled };
+enum class UploadResult {
+    Submitted,
+    Failed,
+    TimedOut,
+    TookTooLong,
+    ServerSaidNo,
+    AnsweredEarly, // a good answer before the whole form went out
+    AnswerTooLong,
+    Cancelled
+};
 
 struct UploadOutcome {
     UploadResult result = UploadResult::Failed;
-    int status = 0;       // the server's HTTP status, 0 when none came
-    QString reason;       // its reason phrase, or the transfer's error text
-    QString location;     // where the server's redirect points, if it gave one
+    int status = 0; // the HTTP status of the answer, 0 when none came
+    // What went wrong, as the box says it after "The upload to ... failed: ",
+    // naming who said it: the server, or the proxy it came through. Empty
+    // when the result says it all.
+    QString what;
 };
 
 // A host as the boxes name it: an IPv6 address in brackets, followed by the

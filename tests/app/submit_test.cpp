@@ -31,6 +31,7 @@
 #include <memory>
 #include <optional>
 #include <fcntl.h>
+#include <poll.h>
 #include <set>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -126,6 +127,8 @@ public:
         Raw,          // the bytes given, then the connection closed
         Reset,        // the connection reset once the request is in
         ResetOnHead,  // the connection reset once the request's head is in
+        ResetOnData,  // the connection reset once any bytes came, such as a TLS greeting
+        RawOnData,    // the bytes given once any bytes came, then the connection closed
     };
 
     explicit UploadServer(Answer answer_ = Answer::Ok, QByteArray raw_ = {},
@@ -165,6 +168,9 @@ public:
 
     std::vector<Request> requests;
     int connections = 0;
+    // As a proxy: a CONNECT is answered with a tunnel, and what comes
+    // through it is answered as told.
+    bool grantsTunnel = false;
     // Called once each request is answered, while the client waits for the answer.
     std::function<void()> answered;
 
@@ -174,8 +180,21 @@ private:
         ++connections;
         sockets.emplace_back(socket_);
         auto buffer = std::make_shared<QByteArray>();
-        connect(socket_, &QTcpSocket::readyRead, this, [this, socket_, buffer] {
+        auto tunnelled = std::make_shared<bool>(false);
+        connect(socket_, &QTcpSocket::readyRead, this, [this, socket_, buffer, tunnelled] {
             buffer->append(socket_->readAll());
+            const bool connecting = grantsTunnel && !*tunnelled;
+            if (answer == Answer::ResetOnData && !connecting) {
+                reset(socket_);
+                return;
+            }
+            if (answer == Answer::RawOnData && !connecting) {
+                disconnect(socket_, &QTcpSocket::readyRead, this, nullptr);
+                socket_->write(raw);
+                socket_->flush();
+                socket_->disconnectFromHost();
+                return;
+            }
             if (answer == Answer::ResetOnHead && buffer->contains("\r\n\r\n")) {
                 reset(socket_);
                 return;
@@ -186,10 +205,18 @@ private:
             QWidget *modal = QApplication::activeModalWidget();
             request->modalWindow = modal ? modal->objectName() : QString();
             requests.push_back(*request);
+            if (connecting) {
+                *tunnelled = true;
+                buffer->clear();
+                socket_->write("HTTP/1.1 200 Connection established\r\n\r\n");
+                return;
+            }
             disconnect(socket_, &QTcpSocket::readyRead, this, nullptr);
             switch (answer) {
             case Answer::Never:
             case Answer::ResetOnHead:
+            case Answer::ResetOnData:
+            case Answer::RawOnData:
                 return;
             case Answer::Reset:
                 reset(socket_);
@@ -521,7 +548,8 @@ TEST_F(Submission, ACancelSaysTheServerMayHaveTheProject)
 
 struct FailureCase {
     const char *name;
-    enum { NoHost, Refused, Served, Unusable } kind;
+    // Connected: the server took a connection and read no request on it.
+    enum { NoHost, Refused, Served, Connected, Unusable } kind;
     UploadServer::Answer answer; // the server's, when it is reached
     QString message;             // %1: host and port, %2: where the settings are
     QString setting = "%1";      // the Host setting; %1: host and port
@@ -569,7 +597,7 @@ TEST_P(SubmissionFailure, EndsWithTheLibrarysMessage)
     // One click, one post, whatever became of it.
     const int posts = c.kind == FailureCase::Served ? 1 : 0;
     server.waitUntilIdle();
-    EXPECT_EQ(server.connections, posts);
+    EXPECT_EQ(server.connections, c.kind == FailureCase::Connected ? 1 : posts);
     EXPECT_EQ(server.requests.size(), std::size_t(posts));
     // A password in the address goes nowhere.
     for (const Request &request : server.requests) {
@@ -665,6 +693,14 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"Redirect", FailureCase::Served, UploadServer::Answer::Raw,
                     "The upload to %1 failed: the server answered 302 Found and points to http://%1/elsewhere.", "%1",
                     "HTTP/1.1 302 Found\r\nLocation: /elsewhere\r\nContent-Length: 0\r\n\r\n"},
+        // The server shut the door in the TLS greeting.
+        FailureCase{"ResetInTheTlsHandshake", FailureCase::Connected, UploadServer::Answer::ResetOnData,
+                    "The upload to %1 failed: the server closed the connection (Connection reset by peer).",
+                    "https://%1"},
+        // A plain http server at an https address.
+        FailureCase{"NoTlsFromTheServer", FailureCase::Connected, UploadServer::Answer::RawOnData,
+                    "The upload to %1 failed: the server did not speak TLS, which an https address calls for.",
+                    "https://%1", "HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"},
         FailureCase{"SchemeOnly", FailureCase::Unusable, UploadServer::Answer::Ok,
                     unusable("http:///servlets/upload_pr2001", "it names no host"), "http://"},
         FailureCase{"HttpsSchemeOnly", FailureCase::Unusable, UploadServer::Answer::Ok,
@@ -824,6 +860,9 @@ TEST_F(Submission, TheSettingsRefuseWhatCannotBeUsed)
         {"a proxy address", "results.example", "proxy.example/path",
          "The proxy host \"proxy.example/path\" cannot be used: it is not a host name or address. The settings were "
          "not saved."},
+        {"a proxy host with control characters", "results.example", "proxy\r\n\x1b[31m.example",
+         "The proxy host \"proxy\uFFFD\uFFFD\uFFFD[31m.example\" cannot be used: it is not a host name or address. "
+         "The settings were not saved."},
         {"a proxy host too long", "results.example", QString(300, 'p'),
          "The proxy host \"" + QString(100, 'p') +
              "...\" cannot be used: it is longer than a host name can be (253 characters). The settings were not "
@@ -957,43 +996,102 @@ TEST_F(Submission, OnlyTheProxyOfTheSettingsIsUsed)
     }
 }
 
-// An https upload goes through the proxy's tunnel; a proxy that will not
-// open one has said no for itself, and the server never heard of the form.
-TEST_F(Submission, AProxyThatRefusesTheTunnelIsNamed)
+struct ProxyCase {
+    const char *name;
+    const char *scheme; // of the upload address
+    UploadServer::Answer answer;
+    QByteArray raw;            // the proxy's bytes, for the answers that take them
+    QString message;           // after "The upload to upload.invalid failed: "; %1: the proxy's host and port
+    bool grantsTunnel = false; // the answer is what comes through the tunnel
+};
+
+void PrintTo(const ProxyCase &c_, std::ostream *os_) { *os_ << c_.name; }
+
+class SubmissionThroughAProxy : public Submission, public ::testing::WithParamInterface<ProxyCase> {};
+
+// Through a proxy, the proxy is the other end of the connection. An https
+// upload goes through its tunnel, and until it is open the server has heard
+// nothing. Over http the proxy passes the request on, and any answer may be
+// its own.
+TEST_P(SubmissionThroughAProxy, IsToldAsThroughTheProxy)
 {
-    struct Case {
-        const char *name;
-        QByteArray answer;
-        QString said;
-    };
-    const Case cases[] = {
-        {"forbidden", "HTTP/1.1 403 Access violation\r\nContent-Length: 0\r\n\r\n", "403 Access violation"},
-        {"a password asked for",
-         "HTTP/1.1 407 Proxy Authentication Required\r\nProxy-Authenticate: Basic realm=\"proxy\"\r\n"
-         "Content-Length: 0\r\n\r\n",
-         "407 Proxy Authentication Required"},
-    };
-    setHost("https://upload.invalid");
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        UploadServer proxy(UploadServer::Answer::Raw, c.answer);
-        RegistryStore store(programKey());
-        store.writeString(uplinkSettingsSection, uplinkProxyHostValue, "127.0.0.1");
-        store.writeInteger(uplinkSettingsSection, uplinkProxyPortValue, proxy.port());
-        main->activateWindow();
-        select(project->getTreeNode());
-        submit();
-        EXPECT_EQ(libraryMessages(), QStringList{"The upload to upload.invalid failed: the proxy 127.0.0.1:" +
-                                                 QString::number(proxy.port()) + " answered " + c.said +
-                                                 " and did not connect to the server."});
-        closeLibraryWindows();
-        proxy.waitUntilIdle();
-        EXPECT_EQ(proxy.connections, 1);
-        ASSERT_EQ(proxy.requests.size(), 1u);
-        EXPECT_EQ(proxy.requests[0].requestLine, "CONNECT upload.invalid:443 HTTP/1.1");
-        expectAsItWas();
-    }
+    const ProxyCase &c = GetParam();
+    UploadServer proxy(c.answer, c.raw);
+    proxy.grantsTunnel = c.grantsTunnel;
+    ScopedEnvironment shortTimeout(uplinkTimeoutVariable, "2000");
+    setHost(QString::fromLatin1(c.scheme) + "://upload.invalid");
+    RegistryStore store(programKey());
+    store.writeString(uplinkSettingsSection, uplinkProxyHostValue, "127.0.0.1");
+    store.writeInteger(uplinkSettingsSection, uplinkProxyPortValue, proxy.port());
+    submit();
+    EXPECT_EQ(libraryMessages(), QStringList{"The upload to upload.invalid failed: " +
+                                             QString(c.message).replace("%1", proxy.host()) + '.'});
+    closeLibraryWindows();
+    proxy.waitUntilIdle();
+    EXPECT_EQ(proxy.connections, 1);
+    ASSERT_EQ(proxy.requests.size(), 1u);
+    EXPECT_EQ(proxy.requests[0].requestLine, QByteArray(c.scheme) == "https"
+                                                 ? "CONNECT upload.invalid:443 HTTP/1.1"
+                                                 : "POST http://upload.invalid/servlets/upload_pr2001 HTTP/1.1");
+    expectAsItWas();
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SubmissionThroughAProxy,
+    ::testing::Values(
+        // A proxy that will not open the tunnel has said no for itself.
+        ProxyCase{"TunnelForbidden", "https", UploadServer::Answer::Raw,
+                  "HTTP/1.1 403 Access violation\r\nContent-Length: 0\r\n\r\n",
+                  "the proxy %1 answered 403 Access violation and did not connect to the server"},
+        ProxyCase{"TunnelPasswordAskedFor", "https", UploadServer::Answer::Raw,
+                  "HTTP/1.1 407 Proxy Authentication Required\r\nProxy-Authenticate: Basic realm=\"proxy\"\r\n"
+                  "Content-Length: 0\r\n\r\n",
+                  "the proxy %1 answered 407 Proxy Authentication Required and did not connect to the server"},
+        // Its verdict, not the interim answer before it.
+        ProxyCase{"TunnelRefusedAfterAnInterimAnswer", "https", UploadServer::Answer::Raw,
+                  "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\n\r\n",
+                  "the proxy %1 answered 403 Forbidden and did not connect to the server"},
+        ProxyCase{"TunnelInterimAnswerThenClose", "https", UploadServer::Answer::Raw,
+                  "HTTP/1.1 100 Continue\r\n\r\n",
+                  "the proxy %1 answered 100 Continue and did not connect to the server"},
+        ProxyCase{"TunnelRefusedAtLength", "https", UploadServer::Answer::Raw,
+                  "HTTP/1.1 403 " + QByteArray(1000000, 'f') + "\r\nContent-Length: 0\r\n\r\n",
+                  "the answer of the proxy %1 is too long, and the proxy did not connect to the server"},
+        ProxyCase{"TunnelRefusedInGarbage", "https", UploadServer::Answer::Raw, "\x01\x02garbage\r\n\r\n",
+                  "the proxy %1 gave no readable answer and did not connect to the server"},
+        ProxyCase{"TunnelResetByTheProxy", "https", UploadServer::Answer::Reset, {},
+                  "the proxy %1 closed the connection (Connection reset by peer) and did not connect to the server"},
+        ProxyCase{"TunnelClosedWithoutAWord", "https", UploadServer::Answer::Close, {},
+                  "the proxy %1 gave no readable answer and did not connect to the server"},
+        // The tunnel is open: what comes through it may be the server's or,
+        // in its place, the proxy's.
+        ProxyCase{"TunnelToPlainHttp", "https", UploadServer::Answer::RawOnData,
+                  "HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n",
+                  "the server behind the proxy %1 did not speak TLS, which an https address calls for, or the proxy "
+                  "spoke in its place",
+                  true},
+        ProxyCase{"TunnelResetInTheTlsHandshake", "https", UploadServer::Answer::ResetOnData, {},
+                  "the connection through the proxy %1 was closed (Connection reset by peer)", true},
+        // Over http, a password asked for is the proxy's own.
+        ProxyCase{"PasswordAskedFor", "http", UploadServer::Answer::Raw,
+                  "HTTP/1.1 407 Proxy Authentication Required\r\nProxy-Authenticate: Basic realm=\"proxy\"\r\n"
+                  "Content-Length: 0\r\n\r\n",
+                  "the proxy %1 answered 407 Proxy Authentication Required and did not pass the project on to the "
+                  "server"},
+        ProxyCase{"Forbidden", "http", UploadServer::Answer::Raw, "HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\n\r\n",
+                  "the proxy %1, or the server through it, answered 403 Forbidden"},
+        ProxyCase{"Redirect", "http", UploadServer::Answer::Raw,
+                  "HTTP/1.1 302 Found\r\nLocation: /elsewhere\r\nContent-Length: 0\r\n\r\n",
+                  "the proxy %1, or the server through it, answered 302 Found and points to "
+                  "http://upload.invalid/elsewhere"},
+        ProxyCase{"AnswerTooLong", "http", UploadServer::Answer::Raw,
+                  "HTTP/1.1 200 OK\r\nX-Big: " + QByteArray(1000000, 'b') + "\r\n\r\n",
+                  "the answer through the proxy %1 is too long"},
+        ProxyCase{"NotHttp", "http", UploadServer::Answer::NotHttp, {},
+                  "the answer through the proxy %1 could not be read (Received HTTP/0.9 when not allowed)"},
+        ProxyCase{"Reset", "http", UploadServer::Answer::Reset, {},
+                  "the connection through the proxy %1 was closed (Connection reset by peer)"}),
+    [](const ::testing::TestParamInfo<ProxyCase> &info_) { return std::string(info_.param.name); });
 
 TEST_F(Submission, AnIpv6HostIsNamedInBrackets)
 {
@@ -1084,6 +1182,10 @@ TEST(UplinkLibrary, RefusesWhatItCannotSend)
     const QString longAddress = "The upload address \"" + QString::fromLatin1(twoMiB.left(100)) +
                                 "...\" cannot be used: it is longer than an upload address can be (2048 characters). "
                                 "Nothing was uploaded.";
+    // Shown with stand-ins: no line break or terminal colour of the address's own.
+    const QByteArray controlPath = "http://results.example/a\r\nX-Evil: 1\x1b[31m/servlets/upload_pr2001";
+    const QByteArray controlHost = "http://user:secret@results\x1b[31m.example/servlets/upload_pr2001";
+    const QByteArray controlLong = "http://results.example/\r\n\x1b[31m" + QByteArray(3000, 'a');
     const Case cases[] = {
         {"", presentPath.constData(), nullptr, UplinkNoHost, "No upload host is set, so nothing was uploaded.",
          "Set the upload host"},
@@ -1111,6 +1213,19 @@ TEST(UplinkLibrary, RefusesWhatItCannotSend)
          "The upload address \"" + QString::fromLatin1(longName) + '"' + tooLong, "Correct the upload host"},
         {twoMiB, presentPath.constData(), nullptr, UplinkRefused, longAddress, "Correct the upload host"},
         {nineMiB, presentPath.constData(), nullptr, UplinkRefused, longAddress, "Correct the upload host"},
+        {controlPath, presentPath.constData(), nullptr, UplinkRefused,
+         "The upload address \"http://results.example/a\uFFFD\uFFFDX-Evil: 1\uFFFD[31m/servlets/upload_pr2001\" "
+         "cannot be used: invalid path (character '\uFFFD' not permitted). Nothing was uploaded.",
+         "Correct the upload host"},
+        {controlHost, presentPath.constData(), nullptr, UplinkRefused,
+         "The upload address \"http://results\uFFFD[31m.example/servlets/upload_pr2001\" cannot be used: invalid "
+         "hostname (contains invalid characters). Nothing was uploaded.",
+         "Correct the upload host"},
+        {controlLong, presentPath.constData(), nullptr, UplinkRefused,
+         "The upload address \"http://results.example/\uFFFD\uFFFD\uFFFD[31m" + QString(70, 'a') +
+             "...\" cannot be used: it is longer than an upload address can be (2048 characters). Nothing was "
+             "uploaded.",
+         "Correct the upload host"},
         // The password stays out of the box.
         {"http://user:secret@results.example:99999/servlets/upload_pr2001", presentPath.constData(), nullptr,
          UplinkRefused,
@@ -1447,6 +1562,7 @@ public:
         EndlessChunkLine, // "200 OK" and a chunk-size line, as fast as the client takes it
         EndlessTrailers,  // "200 OK", a chunked body's last chunk, then trailer lines, as fast as the client takes them
         Pieces,           // the pieces given, each at its pace, then the connection closed
+        OnHead,           // the pieces given once the request's head is in; the rest of it is never read
     };
     // Bytes sent one at a time, msPerByte apart; 0: all at once.
     struct Piece {
@@ -1509,6 +1625,33 @@ private:
     void serve(QTcpSocket &socket_)
     {
         QByteArray buffer;
+        if (answer == Answer::OnHead) {
+            // A byte at a time from the system, as Qt would read all there
+            // is, into a buffer whose size the system does not grow.
+            const int fd = int(socket_.socketDescriptor());
+            const int bufferSize = 64 * 1024;
+            setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &bufferSize, sizeof bufferSize);
+            while (!buffer.endsWith("\r\n\r\n")) {
+                pollfd readable{fd, POLLIN, 0};
+                if (stop || poll(&readable, 1, 50) < 0)
+                    return;
+                char byte = 0;
+                if (readable.revents != 0 && recv(fd, &byte, 1, 0) != 1)
+                    return;
+                if (readable.revents != 0)
+                    buffer += byte;
+            }
+            ++requests;
+            for (const Piece &piece : pieces)
+                if (!send(socket_, piece))
+                    return;
+            // Held open without reading a byte more until the client's call
+            // has ended: its end of the connection cannot close while the
+            // form fills this one's window.
+            while (!stop && idleAsked <= idleSeen)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            return;
+        }
         while (!wholeRequest(buffer)) {
             if (!connected(socket_))
                 return;
@@ -1542,6 +1685,7 @@ private:
             flood(socket_, lines);
             break;
         }
+        case Answer::OnHead:
         case Answer::Pieces:
             for (const Piece &piece : pieces)
                 if (!send(socket_, piece))
@@ -1689,6 +1833,38 @@ TEST(UplinkLibrary, TheDeadlineRunsFromTheSubmit)
     server.waitUntilIdle();
     EXPECT_EQ(server.connections, 1);
     EXPECT_EQ(server.requests, 1);
+}
+
+// libcurl stops sending once an answer that closes the connection is in,
+// and the server has then taken part of the form at most.
+TEST(UplinkLibrary, AnAnswerBeforeTheWholeFormIsNoSubmission)
+{
+    struct Case {
+        const char *name;
+        QByteArray answer;
+        QString message; // %1: host and port
+    };
+    const Case cases[] = {
+        {"a good answer", "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nOK",
+         "The upload to %1 failed: the server answered 200 OK before it had taken the whole project."},
+        {"an error", "HTTP/1.1 500 Internal Server Error\r\nContent-Length: 0\r\nConnection: close\r\n\r\n",
+         "The upload to %1 failed: the server answered 500 Internal Server Error."},
+    };
+    // Larger than what the system's buffers on either side take while
+    // nobody reads.
+    QTemporaryDir folder;
+    const QByteArray project = QFile::encodeName(writeProbeProject(folder, 32 << 20));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        StreamingServer server(StreamingServer::Answer::OnHead, {{c.answer, 0}});
+        const QByteArray address = ("http://" + server.host() + "/servlets/upload_pr2001").toUtf8();
+        EXPECT_EQ(IC_submitFile(address.constData(), project.constData(), 2, nullptr), UplinkFailed);
+        EXPECT_EQ(libraryMessages(), QStringList{c.message.arg(server.host())});
+        closeLibraryWindows();
+        server.waitUntilIdle();
+        EXPECT_EQ(server.connections, 1);
+        EXPECT_EQ(server.requests, 1);
+    }
 }
 
 // What the upload probe said.
