@@ -88,15 +88,15 @@ TEST_F(FileSaving, AFolderTheUserMayNotWriteTakesNoNewFile)
     const fs::path folder = dir / "closed";
     fs::create_directory(folder);
     fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
-    const std::string target = (folder / "new.prb").string();
     std::unique_ptr<CBasicProject> p = project();
     const auto save = [&] {
+        const std::string target = "closed/new.prb";
         CPolyraDatabase db;
         EXPECT_THROW(db.saveToFile(target), Exception);
         EXPECT_FALSE(p->saveToFile(target, false, false));
         EXPECT_EQ(services.messages, (std::vector<std::string>{"Error writing to file " + target + "."}));
     };
-    EXPECT_TRUE(runWhereAccessRightsBind(folder, {dir}, save));
+    EXPECT_TRUE(runWhereAccessRightsBind(dir, "closed", save));
     fs::permissions(folder, fs::perms::owner_all);
     EXPECT_TRUE(fs::is_empty(folder));
 }

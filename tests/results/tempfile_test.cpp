@@ -155,8 +155,8 @@ TEST_F(TempFileTest, AFolderWithoutWriteAccessGivesNoFile)
     const fs::path locked = folder / "locked";
     fs::create_directory(locked);
     fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
-    setTmpdir(locked.string());
     const auto make = [] {
+        setTmpdir("locked");
         try {
             TempFile file("scv");
             ADD_FAILURE() << "created " << file.path();
@@ -165,7 +165,7 @@ TEST_F(TempFileTest, AFolderWithoutWriteAccessGivesNoFile)
             EXPECT_EQ(e.Message, "Unable to get temporary file");
         }
     };
-    EXPECT_TRUE(runWhereAccessRightsBind(locked, {folder}, make));
+    EXPECT_TRUE(runWhereAccessRightsBind(folder, "locked", make));
     fs::permissions(locked, fs::perms::owner_all);
     EXPECT_TRUE(fs::is_empty(locked));
 }

@@ -12,7 +12,6 @@
 #include <exception>
 #include <filesystem>
 #include <functional>
-#include <initializer_list>
 #include <string>
 
 #include <fcntl.h>
@@ -21,15 +20,30 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-// check_ runs where closed_ (a folder its owner may not write) refuses this
-// user: in this process when its mode binds the process, else in a child
-// that is the user nobody, which then owns closed_ and the folders of give_
-// (so that it reaches closed_ as the folder's owner would). The child's
-// failures are printed as they happen and fail the result.
-inline ::testing::AssertionResult runWhereAccessRightsBind(const std::filesystem::path &closed_,
-                                                           std::initializer_list<std::filesystem::path> give_,
+// check_ runs in folder_, its working folder, where closed_ names a folder
+// its owner may not write, and refuses this user: in this process when its
+// mode binds the process, else in a child that is the user nobody and owns
+// folder_ and closed_. Paths in the check are relative to folder_: a
+// folder above it may be closed to nobody (a fresh machine's root made by
+// mktemp is). The child's failures are printed as they happen and fail the
+// result.
+inline ::testing::AssertionResult runWhereAccessRightsBind(const std::filesystem::path &folder_,
+                                                           const std::string &closed_,
                                                            const std::function<void()> &check_)
 {
+    const int back = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (back < 0 || ::chdir(folder_.c_str()) != 0)
+        return ::testing::AssertionFailure() << "cannot work in " << folder_ << ": " << std::strerror(errno);
+    struct Return {
+        int folder;
+        ~Return()
+        {
+            if (::fchdir(folder) != 0)
+                std::perror("fchdir");
+            ::close(folder);
+        }
+    } returnTo{back};
+
     if (::faccessat(AT_FDCWD, closed_.c_str(), W_OK, AT_EACCESS) != 0) {
         check_();
         return ::testing::AssertionSuccess();
@@ -39,11 +53,9 @@ inline ::testing::AssertionResult runWhereAccessRightsBind(const std::filesystem
     const passwd *nobody = ::getpwnam("nobody");
     const uid_t uid = nobody ? nobody->pw_uid : 65534;
     const gid_t gid = nobody ? nobody->pw_gid : 65534;
-    for (const std::filesystem::path &folder : give_)
-        if (::lchown(folder.c_str(), uid, gid) != 0)
-            return ::testing::AssertionFailure() << "cannot give " << folder << " away: " << std::strerror(errno);
-    if (::lchown(closed_.c_str(), uid, gid) != 0)
-        return ::testing::AssertionFailure() << "cannot give " << closed_ << " away: " << std::strerror(errno);
+    for (const char *path : {".", closed_.c_str()})
+        if (::lchown(path, uid, gid) != 0)
+            return ::testing::AssertionFailure() << "cannot give " << folder_ / path << " away: " << std::strerror(errno);
     std::fflush(nullptr);
     const pid_t child = ::fork();
     if (child < 0)
@@ -53,8 +65,9 @@ inline ::testing::AssertionResult runWhereAccessRightsBind(const std::filesystem
             std::perror("becoming the user nobody");
             std::_Exit(2);
         }
-        if (::faccessat(AT_FDCWD, closed_.c_str(), W_OK, AT_EACCESS) == 0) {
-            std::fprintf(stderr, "the user nobody may write %s\n", closed_.c_str());
+        if (::faccessat(AT_FDCWD, closed_.c_str(), R_OK | X_OK, AT_EACCESS) != 0
+            || ::faccessat(AT_FDCWD, closed_.c_str(), W_OK, AT_EACCESS) == 0) {
+            std::fprintf(stderr, "the user nobody does not find %s readable and closed\n", closed_.c_str());
             std::_Exit(2);
         }
         try {
