@@ -13,7 +13,7 @@ fi
 
 packages=(
   cmake g++ ninja-build pkg-config
-  libgtest-dev libgmock-dev
+  libgtest-dev
   zlib1g-dev libpng-dev libjpeg62-turbo-dev
   # the submission library's HTTP client
   libcurl4-openssl-dev

@@ -19,11 +19,11 @@ scripts/build.sh build/sanitize -DCMAKE_BUILD_TYPE=Debug -DSCORVISTA_SANITIZE=ON
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build/sanitize --output-on-failure -j"$jobs"
 
-if command -v clang++ >/dev/null; then
-  CC=clang CXX=clang++ scripts/build.sh build/fuzz -DCMAKE_BUILD_TYPE=Debug -DSCORVISTA_FUZZ=ON -DSCORVISTA_TESTS=OFF -DSCORVISTA_GUI=OFF
-  for corpus in fuzz/corpus/*/; do
-    name=$(basename "$corpus")
-    echo "replaying corpus of fuzz_$name"
-    build/fuzz/fuzz/"fuzz_$name" -runs=0 "$corpus"
-  done
-fi
+CC=clang CXX=clang++ scripts/build.sh build/fuzz -DCMAKE_BUILD_TYPE=Debug -DSCORVISTA_FUZZ=ON -DSCORVISTA_TESTS=OFF -DSCORVISTA_GUI=OFF
+# Also clang and what it links into the fuzz targets come from the list.
+scripts/check-deps.sh build/fuzz
+for corpus in fuzz/corpus/*/; do
+  name=$(basename "$corpus")
+  echo "replaying corpus of fuzz_$name"
+  build/fuzz/fuzz/"fuzz_$name" -runs=0 "$corpus"
+done

@@ -5,6 +5,7 @@
 
 #include "filetypes.h"
 #include "modalforms.h"
+#include "runtimefolder.h"
 #include "uexception.h"
 
 // The window tests need one application object; they run on the offscreen
@@ -17,6 +18,7 @@ int main(int argc, char **argv)
     // The submission library's boxes and dialogs stay open for the tests
     // to read and close; none waits for a person.
     qputenv("UPLINKMFC_NO_WAIT", "1");
+    TestRuntimeFolder runtime;
     QApplication app(argc, argv);
     QApplication::setApplicationName("Scorvista2001 SE");
     // Main windows made by the tests never start the desktop's update tools,

@@ -13,6 +13,7 @@
 #include "FileUtil.h"
 #include "imagebuilder.h"
 #include "resultfiles_fixture.h"
+#include "unprivileged.h"
 #include "uPolyraDatabase.h"
 #include "uPolyraProject.h"
 
@@ -84,17 +85,18 @@ TEST_F(FileSaving, AReadOnlyTargetIsRefusedAndKept)
 
 TEST_F(FileSaving, AFolderTheUserMayNotWriteTakesNoNewFile)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "access rights do not bind root";
     const fs::path folder = dir / "closed";
     fs::create_directory(folder);
     fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
-    const std::string target = (folder / "new.prb").string();
-    CPolyraDatabase db;
-    EXPECT_THROW(db.saveToFile(target), Exception);
     std::unique_ptr<CBasicProject> p = project();
-    EXPECT_FALSE(p->saveToFile(target, false, false));
-    EXPECT_EQ(services.messages, (std::vector<std::string>{"Error writing to file " + target + "."}));
+    const auto save = [&] {
+        const std::string target = "closed/new.prb";
+        CPolyraDatabase db;
+        EXPECT_THROW(db.saveToFile(target), Exception);
+        EXPECT_FALSE(p->saveToFile(target, false, false));
+        EXPECT_EQ(services.messages, (std::vector<std::string>{"Error writing to file " + target + "."}));
+    };
+    EXPECT_TRUE(runWhereAccessRightsBind(dir, "closed", save));
     fs::permissions(folder, fs::perms::owner_all);
     EXPECT_TRUE(fs::is_empty(folder));
 }

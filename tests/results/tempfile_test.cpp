@@ -10,6 +10,7 @@
 
 #include "TempFile.h"
 #include "scratch_tmpdir.h"
+#include "unprivileged.h"
 
 namespace {
 
@@ -151,20 +152,22 @@ TEST_F(TempFileTest, UnusableFoldersAndPrefixesAreReported)
 
 TEST_F(TempFileTest, AFolderWithoutWriteAccessGivesNoFile)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "access rights do not bind root";
     const fs::path locked = folder / "locked";
     fs::create_directory(locked);
     fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
-    setTmpdir(locked.string());
-    try {
-        TempFile file("scv");
-        ADD_FAILURE() << "created " << file.path();
-    } catch (const TempFileError &e) {
-        EXPECT_EQ(e.step, TempFileError::Step::File);
-        EXPECT_EQ(e.Message, "Unable to get temporary file");
-    }
+    const auto make = [] {
+        setTmpdir("locked");
+        try {
+            TempFile file("scv");
+            ADD_FAILURE() << "created " << file.path();
+        } catch (const TempFileError &e) {
+            EXPECT_EQ(e.step, TempFileError::Step::File);
+            EXPECT_EQ(e.Message, "Unable to get temporary file");
+        }
+    };
+    EXPECT_TRUE(runWhereAccessRightsBind(folder, "locked", make));
     fs::permissions(locked, fs::perms::owner_all);
+    EXPECT_TRUE(fs::is_empty(locked));
 }
 
 TEST_F(TempFileTest, WithoutTmpdirTheSystemFolderIsUsed)
