@@ -26,11 +26,13 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QPrinter>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStyle>
 #include <QStyledItemDelegate>
+#include <QTextEdit>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QUrl>
@@ -198,6 +200,45 @@ QStringList localFiles(const QMimeData *data_)
             files << QDir::toNativeSeparators(url.toLocalFile());
     return files;
 }
+
+bool isTextField(const QObject *object_)
+{
+    if (qobject_cast<const QLineEdit *>(object_) || qobject_cast<const QTextEdit *>(object_) ||
+        qobject_cast<const QPlainTextEdit *>(object_))
+        return true;
+    // The text edits take drags on their viewport.
+    const auto *widget = qobject_cast<const QWidget *>(object_);
+    const auto *area = widget ? qobject_cast<const QAbstractScrollArea *>(widget->parentWidget()) : nullptr;
+    return area && area->viewport() == widget &&
+           (qobject_cast<const QTextEdit *>(area) || qobject_cast<const QPlainTextEdit *>(area));
+}
+
+// A file manager offers dragged files as text too: a text field would type
+// their paths and tell the source Move, which then deletes the user's files.
+// The fields leave a drag of files alone, and Qt hands it on to the parents:
+// the main window or the project window open the files as a Copy, a dialog
+// refuses them.
+class TFileDragPasser : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched_, QEvent *event_) override
+    {
+        switch (event_->type()) {
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+            break;
+        default:
+            return false;
+        }
+        if (!isTextField(watched_) || localFiles(static_cast<QDropEvent *>(event_)->mimeData()).isEmpty())
+            return false;
+        event_->ignore();
+        return true;
+    }
+};
 
 const char *const openFilter = "Scorvista2001 files (*.prp,*.prb)|*.prp;*.prb|Polyra2001 files (*.prp, *.prb)|*.prp;*.prb|"
                                "Project files (*.prp)|*.prp|Database files (*.prb)|*.prb|All files (*.*)|*.*";
@@ -593,6 +634,7 @@ void TFMainForm::FormCreate()
     if (!referencesLoaded)
         AppMessage(QStringLiteral("Some of the Quality Tests Reference Images Didn't Load"));
     setAcceptDrops(true);
+    QCoreApplication::instance()->installEventFilter(new TFileDragPasser(this));
 }
 
 void TFMainForm::FormDestroy()
@@ -1486,25 +1528,33 @@ bool takeFilesAsCopy(QDropEvent *event_)
 
 } // namespace
 
+bool TFMainForm::TakeFileDrag(QDropEvent *event_)
+{
+    if (!takeFilesAsCopy(event_))
+        return false;
+    if (event_->type() == QEvent::Drop) {
+        // Opened after the drop returns, so the dragging program is not kept
+        // waiting on message boxes.
+        dropped << localFiles(event_->mimeData());
+        QMetaObject::invokeMethod(this, &TFMainForm::OpenDroppedFiles, Qt::QueuedConnection);
+    }
+    return true;
+}
+
 void TFMainForm::dragEnterEvent(QDragEnterEvent *event_)
 {
     // Dropped files only: a project drag over the window itself is refused.
-    takeFilesAsCopy(event_);
+    TakeFileDrag(event_);
 }
 
 void TFMainForm::dragMoveEvent(QDragMoveEvent *event_)
 {
-    takeFilesAsCopy(event_);
+    TakeFileDrag(event_);
 }
 
 void TFMainForm::dropEvent(QDropEvent *event_)
 {
-    if (!takeFilesAsCopy(event_))
-        return;
-    // Opened after the drop returns, so the dragging program is not kept
-    // waiting on message boxes.
-    dropped << localFiles(event_->mimeData());
-    QMetaObject::invokeMethod(this, &TFMainForm::OpenDroppedFiles, Qt::QueuedConnection);
+    TakeFileDrag(event_);
 }
 
 void TFMainForm::OpenDroppedFiles()

@@ -12,6 +12,7 @@
 #include "Advform.h"
 
 class QAction;
+class QDropEvent;
 class QMimeData;
 class QLabel;
 class QMdiArea;
@@ -119,6 +120,10 @@ public:
     bool MainTreeDragOver(const QMimeData *data_, const QPoint &at_) const;
     bool MainTreeDragDrop(const QMimeData *data_, const QPoint &at_);
 
+    // A drag of files from another program, over this window or another of
+    // the program's: taken as a Copy, and the files opened when dropped;
+    // false when it is refused.
+    bool TakeFileDrag(QDropEvent *event_);
     // Dropped files waiting to be opened after their drop event.
     QStringList droppedFiles() const { return dropped; }
 

@@ -1,5 +1,8 @@
 #include "projectwindow.h"
 
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -17,6 +20,7 @@
 #include "databasewindow.h"
 #include "uBasicDatabase.h"
 #include "uBasicProject.h"
+#include "uMainForm.h"
 
 namespace {
 
@@ -36,6 +40,15 @@ std::string descriptionText(const QString &memo_)
     return toCp1252(text);
 }
 
+// The window floats over the main window: files dragged onto it, or onto
+// its text fields, which leave them alone, are opened as there.
+void takeFileDrag(QDropEvent *event_)
+{
+    TFMainForm *main = TFMainForm::instance();
+    if (!main || !main->TakeFileDrag(event_))
+        event_->ignore();
+}
+
 } // namespace
 
 TFProject::TFProject(QWidget *owner_, CBasicProject *project_) : TFDataViewForm(owner_)
@@ -46,6 +59,7 @@ TFProject::TFProject(QWidget *owner_, CBasicProject *project_) : TFDataViewForm(
                    Qt::WindowCloseButtonHint);
     setWindowTitle("Project");
     resize(330, 290);
+    setAcceptDrops(true);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
@@ -221,6 +235,21 @@ void TFProject::Button2Click()
 void TFProject::reject()
 {
     Button2Click();
+}
+
+void TFProject::dragEnterEvent(QDragEnterEvent *event_)
+{
+    takeFileDrag(event_);
+}
+
+void TFProject::dragMoveEvent(QDragMoveEvent *event_)
+{
+    takeFileDrag(event_);
+}
+
+void TFProject::dropEvent(QDropEvent *event_)
+{
+    takeFileDrag(event_);
 }
 
 void TFProject::showEvent(QShowEvent *event_)

@@ -49,6 +49,9 @@ protected:
     void showEvent(QShowEvent *event_) override;
     // Escape: the Cancel button.
     void reject() override;
+    void dragEnterEvent(QDragEnterEvent *event_) override;
+    void dragMoveEvent(QDragMoveEvent *event_) override;
+    void dropEvent(QDropEvent *event_) override;
 
 private:
     void FormDestroy();
