@@ -145,12 +145,13 @@ CBasicProject *loadIntoDatabase(const QString &path_, CBasicDatabase *database_,
         project->makeNameUnique();
         project->setDatabase(nullptr);
     }
-    project->afterLoad();
     if (folder_) {
+        // A copy through a temporary file: its pictures are named from the
+        // folder of the project it was made from.
         project->setFileName(std::string());
         project->setFolder(*folder_);
-        project->loadImages();
     }
+    project->afterLoad();
     if (database_->addProject(project.get()) != 0)
         return nullptr;
     return project.release();

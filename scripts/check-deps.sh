@@ -35,7 +35,7 @@ root=$PWD
 missing=()
 programs=()
 for program in c++ cc clang++ cmake ninja ctest Xvfb xauth gio update-mime-database \
-    update-desktop-database pdftotext locale-gen; do
+    update-desktop-database pdftotext locale-gen strace; do
   if path=$(command -v "$program"); then
     programs+=("$path")
   else
