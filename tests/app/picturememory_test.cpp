@@ -483,9 +483,10 @@ TEST(JpegPictures, TheProgramStartedOnAProjectReadsEachOfItsPicturesOnce)
 
 // JPEG pictures that tell the truth about what they hold, each named by a
 // project opened as a command line opens it, into a database of its own:
-// one cut in half and closed by its end marker is refused as cut short; a
-// whole one of a camera's size without its end marker is shown and opens
-// in a viewer.
+// one cut in half and closed by its end marker is refused as cut short, and
+// so is one in arithmetic coding cut in half, whose decoder would take
+// zeros for the rest; a whole one of a camera's size, without its end
+// marker or in arithmetic coding, is shown and opens in a viewer.
 TEST(JpegPictures, AProjectOfThemTellsWhatTheyHold)
 {
     QTemporaryDir work;
@@ -504,6 +505,13 @@ TEST(JpegPictures, AProjectOfThemTellsWhatTheyHold)
     ASSERT_TRUE(whole.endsWith(QByteArray("\xFF\xD9", 2)));
     ASSERT_TRUE(writeBytes(pictures + "/unended.jpg", whole.left(whole.size() - 2)));
     ASSERT_TRUE(writeBytes(pictures + "/halved.jpg", whole.left(whole.size() / 2) + QByteArray("\xFF\xD9", 2)));
+    jpegfile::Options arithmetic;
+    arithmetic.arithmetic = true;
+    ASSERT_TRUE(jpegfile::write(QFile::encodeName(pictures + "/arithmetic.jpg").toStdString(), 5000, 3750, camera, arithmetic));
+    QFile arithmeticFile(pictures + "/arithmetic.jpg");
+    ASSERT_TRUE(arithmeticFile.open(QIODevice::ReadOnly));
+    const QByteArray arithmeticBytes = arithmeticFile.readAll();
+    ASSERT_TRUE(writeBytes(pictures + "/arithmetic-halved.jpg", arithmeticBytes.left(arithmeticBytes.size() / 2)));
 
     const QString native = QDir::toNativeSeparators(pictures) + QDir::separator();
     struct Case {
@@ -516,6 +524,9 @@ TEST(JpegPictures, AProjectOfThemTellsWhatTheyHold)
         {"cut in half, closed by its end marker", {"halved.jpg"},
          {"The picture " + native + "halved.jpg could not be loaded. [The file is cut short.]"}, {}},
         {"whole without its end marker", {"unended.jpg"}, {"Maximum zoom for this picture size is 75 %"}, {"5000 3750"}},
+        {"arithmetic, cut in half", {"arithmetic-halved.jpg"},
+         {"The picture " + native + "arithmetic-halved.jpg could not be loaded. [The file is cut short.]"}, {}},
+        {"arithmetic, whole", {"arithmetic.jpg"}, {"Maximum zoom for this picture size is 75 %"}, {"5000 3750"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
