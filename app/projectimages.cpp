@@ -99,7 +99,10 @@ TThumbPicture *TThumbPictureList::acquire(const QString &pictureFile_, const QSt
                 return nullptr;
             const PictureRead read = ReadPictureFile(pictureFile_, {thumbnailHeldSize, false});
             if (!read.ok()) {
-                refusedFiles.insert(key);
+                // The budget refuses before anything is decoded, and may
+                // have room once a picture is let go.
+                if (!read.overBudget)
+                    refusedFiles.insert(key);
                 if (refusalsShown.insert(reasonKind(read)).second)
                     ShowPictureFailure("loaded", QDir::toNativeSeparators(pictureFile_), read.error);
                 return nullptr;

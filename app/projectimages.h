@@ -49,8 +49,9 @@ public:
     // A thumbnail that cannot be read is reported with why, each kind of
     // reason once in a load (TThumbnailLoad): the files of a load may name
     // thousands of pictures, which would otherwise give a box for each. It
-    // is not read again in that load: a project asks for its pictures for
-    // both of its lists, and a refusal may have cost seconds of decoding.
+    // is not read again in that load (unless the budget refused it): a
+    // project asks for its pictures for both of its lists, and a refusal may
+    // have cost seconds of decoding.
     TThumbPicture *acquire(const QString &pictureFile_, const QString &largeFile_, int tag_);
     // Lowers the use count; at 0 the entry is freed.
     void release(const QString &pictureFile_, const QString &largeFile_);
