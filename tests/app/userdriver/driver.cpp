@@ -5,8 +5,10 @@
 //   message TEXT   the text of each box answered
 //   tab-cpu-ms N   the program's processor time once the tab was painted
 //   failed WHAT    what could not be done
-// and then ends the program, with exit status 0 when the tab was reached.
+// and then ends the program, with exit status 0 when the tab was reached
+// (and 1 when it was not within three minutes).
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QTabBar>
 #include <QTabWidget>
@@ -18,12 +20,6 @@
 #include <ctime>
 
 namespace {
-
-// Programs the program starts (the desktop's tools) run without the driver.
-const bool preloadDropped = [] {
-    unsetenv("LD_PRELOAD");
-    return true;
-}();
 
 long long cpuMs()
 {
@@ -56,11 +52,16 @@ public:
     {
         connect(&timer, &QTimer::timeout, this, &Driver::step);
         timer.start(20);
+        since.start();
     }
 
 private:
     void step()
     {
+        if (since.hasExpired(180000)) {
+            std::printf("failed reach the tab\n");
+            end(1);
+        }
         if (QWidget *modal = QApplication::activeModalWidget()) {
             answer(modal);
             return;
@@ -80,12 +81,16 @@ private:
             QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(index).center());
             return;
         }
+        if (!clicked) {
+            std::printf("failed click the tab: it was shown already\n");
+            end(1);
+        }
         // Every window painted, as the screen would have it.
         for (QWidget *window : QApplication::topLevelWidgets())
             if (window->isVisible())
                 window->grab();
         std::printf("tab-cpu-ms %lld\n", cpuMs());
-        end(clicked ? 0 : 1);
+        end(0);
     }
 
     void answer(QWidget *modal_)
@@ -108,12 +113,15 @@ private:
     }
 
     QTimer timer;
+    QElapsedTimer since;
     QString tab;
     bool clicked = false;
 };
 
 void startDriver()
 {
+    // Programs the program starts (the desktop's tools) run without it.
+    unsetenv("LD_PRELOAD");
     new Driver;
 }
 
