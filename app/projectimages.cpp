@@ -94,8 +94,15 @@ TThumbPicture *TThumbPictureList::acquire(const QString &pictureFile_, const QSt
         if (sameFile != entries.end()) {
             fresh->picture = (*sameFile)->picture;
         } else {
+            const QString key = pictureFile_.toCaseFolded();
+            if (refusedFiles.count(key))
+                return nullptr;
             const PictureRead read = ReadPictureFile(pictureFile_, {thumbnailHeldSize, false});
             if (!read.ok()) {
+                // The budget refuses before anything is decoded, and may
+                // have room once a picture is let go.
+                if (!read.overBudget)
+                    refusedFiles.insert(key);
                 if (refusalsShown.insert(reasonKind(read)).second)
                     ShowPictureFailure("loaded", QDir::toNativeSeparators(pictureFile_), read.error);
                 return nullptr;
@@ -149,8 +156,10 @@ TThumbnailLoad::TThumbnailLoad(TThumbPictureList &cache_) : cache(cache_)
 
 TThumbnailLoad::~TThumbnailLoad()
 {
-    if (--cache.loads == 0)
+    if (--cache.loads == 0) {
         cache.refusalsShown.clear();
+        cache.refusedFiles.clear();
+    }
 }
 
 constinit const std::array<TTestImageRow, testImageRows + 1> testImageTable = [] {

@@ -48,7 +48,10 @@ public:
     // at thumbnailHeldSize; entries of one thumbnail file share its pixels.
     // A thumbnail that cannot be read is reported with why, each kind of
     // reason once in a load (TThumbnailLoad): the files of a load may name
-    // thousands of pictures, which would otherwise give a box for each.
+    // thousands of pictures, which would otherwise give a box for each. It
+    // is not read again in that load (unless the budget refused it): a
+    // project asks for its pictures for both of its lists, and a refusal may
+    // have cost seconds of decoding.
     TThumbPicture *acquire(const QString &pictureFile_, const QString &largeFile_, int tag_);
     // Lowers the use count; at 0 the entry is freed.
     void release(const QString &pictureFile_, const QString &largeFile_);
@@ -64,9 +67,11 @@ private:
     friend class TThumbnailLoad;
 
     std::vector<std::unique_ptr<TThumbPicture>> entries;
-    // The kinds of reason shown in the load under way, and how many loads
-    // are under way within each other.
+    // The kinds of reason shown in the load under way, the thumbnails it
+    // refused (case folded), and how many loads are under way within each
+    // other.
     std::set<QString> refusalsShown;
+    std::set<QString> refusedFiles;
     int loads = 0;
 };
 
@@ -77,8 +82,9 @@ TThumbPictureList &ThumbPictures();
 // the file a command line names (and the files of a list it may be). While
 // it lasts, each kind of reason a thumbnail is refused for is shown once,
 // however many projects name such pictures; reasons that differ only in
-// their figures (a size, what the budget holds) are one kind. A load within
-// a load is part of it; a thumbnail loaded outside any is a load of its own.
+// their figures (a size, what the budget holds) are one kind; and a refused
+// thumbnail is read once. A load within a load is part of it; a thumbnail
+// loaded outside any is a load of its own.
 class TThumbnailLoad {
 public:
     explicit TThumbnailLoad(TThumbPictureList &cache_ = ThumbPictures());

@@ -69,6 +69,9 @@ CBasicDatabase *newDatabaseFor(CBasicProject &project_)
 // keeps the folder of its source, so its pictures are found).
 CBasicProject *loadIntoDatabase(const QString &path_, CBasicDatabase *database_, const std::string *folder_)
 {
+    // Both picture lists of the project are one load: a picture is read,
+    // and a refusal told, once.
+    const TThumbnailLoad load;
     bringMainWindowToFront();
     // Submission mode ends with the first project file, whether it loads or
     // not; a copy between databases is no such file.
@@ -145,12 +148,13 @@ CBasicProject *loadIntoDatabase(const QString &path_, CBasicDatabase *database_,
         project->makeNameUnique();
         project->setDatabase(nullptr);
     }
-    project->afterLoad();
     if (folder_) {
+        // A copy through a temporary file: its pictures are named from the
+        // folder of the project it was made from.
         project->setFileName(std::string());
         project->setFolder(*folder_);
-        project->loadImages();
     }
+    project->afterLoad();
     if (database_->addProject(project.get()) != 0)
         return nullptr;
     return project.release();

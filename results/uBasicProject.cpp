@@ -319,9 +319,15 @@ void CBasicProject::notifyChanged()
         database->changed();
 }
 
+void CBasicProject::takeFolderOfFile()
+{
+    if (!fileName.empty())
+        folder = folderOf(fileName);
+}
+
 void CBasicProject::afterLoad()
 {
-    folder = folderOf(fileName);
+    takeFolderOfFile();
     loadImages();
     updateTreeText();
 }

@@ -43,6 +43,9 @@ public:
     // The same, with the message shown through the installed messages.
     virtual bool saveToFile(const std::string &fileName_, bool append_, bool noRecent_) = 0;
     virtual bool loadFromFile(const std::string &fileName_) = 0;
+    // Once loaded: the folder its pictures are named from becomes its file's
+    // (without a file name it keeps the one it was given), then its
+    // pictures are loaded from there.
     virtual void afterLoad();
     virtual void print(bool preview_) = 0;
     virtual void openWindow() = 0;
@@ -139,6 +142,8 @@ protected:
     void copyFrom(const CBasicProject &other_);
     // The folder of a path: up to and including its last separator.
     static std::string folderOf(const std::string &path_);
+    // The folder becomes that of the file name, when there is one.
+    void takeFolderOfFile();
 
     // Ordered so the pointers, numbers and flags pack without gaps: a
     // database holds thousands of projects. The file name and the

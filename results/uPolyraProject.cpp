@@ -435,6 +435,8 @@ bool CPolyraProject::loadFromFile(const std::string &fileName_)
 
 void CPolyraProject::afterLoad()
 {
+    // Its pictures are named from its folder.
+    takeFolderOfFile();
     if (secondImages)
         secondImages->load(*this);
     CBasicProject::afterLoad();

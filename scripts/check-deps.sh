@@ -120,7 +120,7 @@ linkedByDrivers() {
 # scripts run.
 root=$PWD
 programs=()
-for program in Xvfb xauth gio update-mime-database update-desktop-database pdftotext locale-gen; do
+for program in Xvfb xauth gio update-mime-database update-desktop-database pdftotext locale-gen strace; do
   if path=$(command -v "$program"); then
     programs+=("$path")
   else

@@ -31,6 +31,8 @@ packages=(
   libglib2.0-dev
   # reading printed reports back as text
   poppler-utils
+  # seeing which files the program opens
+  strace
   "$@"
 )
 

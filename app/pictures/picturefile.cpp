@@ -1010,19 +1010,24 @@ JpegFailure &jpegFailure(j_common_ptr info_)
 // A scan whose data stops before its blocks do would leave the rest grey,
 // and no such picture is shown: stopped by the end of the file, or by an end
 // marker put in its middle, it is cut short; by any other marker, damaged.
-// The end of the file alone is met also by a whole file without its end
-// marker once its last scan is read; what the scans covered tells the two
-// apart. Other warnings tell of damage that libjpeg decodes past, as viewers do.
+// So is a restart that finds the end instead of its marker. The end of the
+// file alone is met also by a whole file without its end marker once its
+// last scan is read; what the scans covered tells the two apart. Other
+// warnings tell of damage that libjpeg decodes past, as viewers do.
 void jpegWarning(j_common_ptr info_, int level_)
 {
     if (level_ >= 0)
         return;
     JpegFailure &failure = jpegFailure(info_);
+    const int marker = reinterpret_cast<j_decompress_ptr>(info_)->unread_marker;
     if (info_->err->msg_code == JWRN_JPEG_EOF) {
         failure.endedEarly = true;
     } else if (info_->err->msg_code == JWRN_HIT_MARKER) {
-        failure.cutShort = reinterpret_cast<j_decompress_ptr>(info_)->unread_marker == JPEG_EOI;
+        failure.cutShort = marker == JPEG_EOI;
         info_->err->format_message(info_, failure.text);
+        std::longjmp(failure.jump, 1);
+    } else if (info_->err->msg_code == JWRN_MUST_RESYNC && marker == JPEG_EOI) {
+        failure.cutShort = true;
         std::longjmp(failure.jump, 1);
     }
 }
@@ -1041,6 +1046,15 @@ void jpegProgress(j_common_ptr info_)
 {
     auto *info = reinterpret_cast<j_decompress_ptr>(info_);
     JpegFailure &failure = jpegFailure(info_);
+    // Arithmetic-coded data may meet the marker after it before its last
+    // blocks are decoded: the decoder takes zeros for the rest, as the
+    // encoder leaves them out, and says nothing. In a whole file that
+    // happens in the scan's last row of blocks; the end of the file, or an
+    // end marker, met in an earlier row is where the file was cut.
+    if (info->arith_code && info->unread_marker == JPEG_EOI && info->input_iMCU_row < info->total_iMCU_rows) {
+        failure.cutShort = true;
+        std::longjmp(failure.jump, 1);
+    }
     if (info->input_scan_number == failure.scansCounted)
         return;
     failure.scansCounted = info->input_scan_number;

@@ -577,6 +577,25 @@ TEST_F(PictureDecode, AFileCutShortSaysSo)
     const QByteArray arithmetic = contentsOf(path("whole.jpg"));
     ASSERT_TRUE(writeJpeg(path("whole.jpg"), 160, 120, {jpegfile::Kind::Colour, false, false, 95, 1}, noise));
     const QByteArray restarts = contentsOf(path("whole.jpg"));
+    ASSERT_TRUE(writeJpeg(path("whole.jpg"), 160, 120, {jpegfile::Kind::Colour, false, false, 95, 0, true}, noise));
+    const QByteArray arithmeticBaseline = contentsOf(path("whole.jpg"));
+    ASSERT_TRUE(writeJpeg(path("whole.jpg"), 160, 120, {jpegfile::Kind::Colour, false, false, 95, 1, true}, noise));
+    const QByteArray arithmeticRestarts = contentsOf(path("whole.jpg"));
+    // The restart marker in the middle of the data.
+    QList<qsizetype> restartMarkers;
+    for (qsizetype at = firstScanDataAt(arithmeticRestarts); at + 1 < arithmeticRestarts.size(); ++at)
+        if (uchar(arithmeticRestarts[at]) == 0xFF && (uchar(arithmeticRestarts[at + 1]) & 0xF8) == 0xD0)
+            restartMarkers << at;
+    ASSERT_GE(restartMarkers.size(), 6);
+    const qsizetype middleRestart = restartMarkers.at(restartMarkers.size() / 2);
+    // A restart every second MCU, five in each row of them: cut at one in the last row.
+    jpegfile::Options shortIntervals{jpegfile::Kind::Colour, false, false, 95, 0, true};
+    shortIntervals.restartBlocks = 2;
+    ASSERT_TRUE(writeJpeg(path("whole.jpg"), 160, 120, shortIntervals, noise));
+    const QByteArray arithmeticShortIntervals = contentsOf(path("whole.jpg"));
+    const qsizetype lastRowRestart = arithmeticShortIntervals.lastIndexOf(QByteArray("\xFF\xD4", 2));
+    ASSERT_GT(lastRowRestart, arithmeticShortIntervals.size() / 2);
+    const qsizetype arithmeticLastScan = lastScanAt(arithmetic);
     const QByteArray end("\xFF\xD9", 2);
     // An 8192 x 8192 header whose first scan has no data: 625 bytes.
     const QByteArray claimed = withFrameSize(jpeg, 8192, 8192);
@@ -601,6 +620,22 @@ TEST_F(PictureDecode, AFileCutShortSaysSo)
         {"JPEG of 8192 x 8192 pixels before its data, closed by its end marker", "cut.jpg", noData},
         {"arithmetic progressive JPEG between its scans", "cut.jpg", arithmetic.left(lastScanAt(arithmetic))},
         {"arithmetic progressive JPEG in its middle", "cut.jpg", arithmetic.left(arithmetic.size() / 2)},
+        // The decoder of arithmetic coding takes zeros where data ends, and says nothing.
+        {"arithmetic progressive JPEG in its middle, closed by its end marker", "cut.jpg",
+         arithmetic.left(arithmetic.size() / 2) + end},
+        {"arithmetic progressive JPEG in its last scan", "cut.jpg",
+         arithmetic.left((arithmeticLastScan + arithmetic.size()) / 2)},
+        {"arithmetic progressive JPEG in its last scan, closed by its end marker", "cut.jpg",
+         arithmetic.left((arithmeticLastScan + arithmetic.size()) / 2) + end},
+        {"arithmetic JPEG in its pixels", "cut.jpg", arithmeticBaseline.left(arithmeticBaseline.size() / 2)},
+        {"arithmetic JPEG in its pixels, closed by its end marker", "cut.jpg",
+         arithmeticBaseline.left(arithmeticBaseline.size() / 2) + end},
+        {"arithmetic JPEG with restarts at a restart marker", "cut.jpg", arithmeticRestarts.left(middleRestart)},
+        {"arithmetic JPEG with restarts after a restart marker", "cut.jpg", arithmeticRestarts.left(middleRestart + 2)},
+        {"arithmetic JPEG with restarts at a restart marker, closed by its end marker", "cut.jpg",
+         arithmeticRestarts.left(middleRestart) + end},
+        {"arithmetic JPEG with restarts within a row, at one of its last row", "cut.jpg",
+         arithmeticShortIntervals.left(lastRowRestart)},
         {"PNG in its header", "cut.png", png.left(20)},
         {"PNG in its pixels", "cut.png", png.left(png.size() / 2)},
         {"PNG before its last pixels", "cut.png", png.left(png.size() - 20)},
@@ -742,8 +777,8 @@ TEST_F(PictureDecode, ACameraSizedJpegIsShrunkAsItIsDecoded)
     EXPECT_EQ(whole.image.size(), QSize(5000, 3750));
 }
 
-// A file whose every row and scan is there but whose end marker is missing
-// is its whole picture: the same pixels as with its marker.
+// A whole file is the picture libjpeg decodes of it, and so is one whose
+// every row and scan is there but whose end marker is missing.
 TEST_F(PictureDecode, AWholeJpegWithoutItsEndMarkerIsShown)
 {
     using jpegfile::Kind;
@@ -757,7 +792,10 @@ TEST_F(PictureDecode, AWholeJpegWithoutItsEndMarkerIsShown)
         {"progressive", {Kind::Colour, true}},
         {"grey progressive", {Kind::Grey, true}},
         {"arithmetic", {Kind::Colour, false, false, 95, 0, true}},
+        {"arithmetic with restarts", {Kind::Colour, false, false, 95, 1, true}},
         {"arithmetic progressive", {Kind::Colour, true, false, 95, 0, true}},
+        {"arithmetic grey progressive", {Kind::Grey, true, false, 95, 0, true}},
+        {"arithmetic progressive 4-4-4 with restarts", {Kind::Colour, true, true, 95, 2, true}},
     };
     const auto noise = [](int x, int y) { return qRgb((x * 7919 + y * 104729) % 251, (x * 31 + y * 17) % 256, (x ^ y) * 5 % 256); };
     for (const Case &c : cases) {
@@ -765,6 +803,11 @@ TEST_F(PictureDecode, AWholeJpegWithoutItsEndMarkerIsShown)
         ASSERT_TRUE(writeJpeg(path("whole.jpg"), 160, 120, c.options, noise));
         const QByteArray whole = contentsOf(path("whole.jpg"));
         ASSERT_TRUE(whole.endsWith(QByteArray("\xFF\xD9", 2)));
+        int width = 0, height = 0;
+        std::vector<jpegfile::Pixel> decoded;
+        ASSERT_TRUE(jpegfile::read(QFile::encodeName(path("whole.jpg")).toStdString(), width, height, decoded));
+        const QImage libjpegs(reinterpret_cast<const uchar *>(decoded.data()), width, height, QImage::Format_RGB32);
+        EXPECT_EQ(ReadPictureFile(path("whole.jpg")).image, libjpegs);
         write(path("unended.jpg"), whole.left(whole.size() - 2));
         for (const QSize &box : {QSize(), QSize(40, 30)}) {
             const PictureRead withMarker = ReadPictureFile(path("whole.jpg"), {box, false});

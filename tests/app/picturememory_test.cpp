@@ -5,9 +5,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <unistd.h>
 #include <zlib.h>
 #include <cstdio>
 #include <ostream>
@@ -320,13 +323,170 @@ TEST(HostilePictures, AProjectOfThemIsShownAndItsJpegOpens)
     std::printf("hostile: peak %ld MiB, Image Quality tab after %ld ms\n", out.peakKib / 1024, out.tabMs);
 }
 
+// The built program as a user has it, in a folder of its own in work_ (a
+// link to it or a copy, with its viewer library and the small reference
+// pictures), started on file_ from the folder from_ with a home of its own.
+// strace sees every file it opens; the user driver preloaded into it
+// answers each box by Enter and then clicks the database window's tab_.
+struct ProgramRun {
+    bool finished = false;
+    int exitCode = -1;
+    QString all; // what it printed, for a failure's message
+    QStringList messages;
+    long tabCpuMs = -1;
+    QStringList opened; // each file the program or a child opened, as often as it did
+};
+
+bool placeBeside(const QString &file_, const QString &folder_)
+{
+    const QString to = folder_ + "/" + QFileInfo(file_).fileName();
+    return ::link(QFile::encodeName(file_).constData(), QFile::encodeName(to).constData()) == 0 || QFile::copy(file_, to);
+}
+
+ProgramRun runProgram(const QTemporaryDir &work_, const QString &file_, const QString &from_, const QString &tab_)
+{
+    ProgramRun out;
+    const QString program = work_.filePath("program");
+    if (!writeSmallReferenceSets(work_) || !placeBeside(QStringLiteral(SCORVISTA_PROGRAM_FOLDER "/Scorvista2001"), program) ||
+        !placeBeside(QStringLiteral(SCORVISTA_PROGRAM_FOLDER "/libRigscanGUIMFC.so"), program))
+        return out;
+    const QString home = work_.filePath("home");
+    const QString runtime = work_.filePath("run");
+    if (!QDir().mkpath(home) || !QDir().mkpath(runtime))
+        return out;
+    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("HOME", home);
+    environment.insert("XDG_CONFIG_HOME", home + "/.config");
+    environment.insert("XDG_DATA_HOME", home + "/.local/share");
+    environment.insert("XDG_CACHE_HOME", home + "/.cache");
+    environment.insert("XDG_RUNTIME_DIR", runtime);
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.insert("SCORVISTA_DRIVER_TAB", tab_);
+#if defined(__SANITIZE_ADDRESS__)
+    // The driver is loaded before the sanitizer's run-time library.
+    environment.insert("ASAN_OPTIONS", environment.value("ASAN_OPTIONS") + ":verify_asan_link_order=0");
+#endif
+    const QString trace = work_.filePath("opened.trace");
+    QProcess strace;
+    strace.setProcessEnvironment(environment);
+    strace.setWorkingDirectory(from_);
+    strace.setProcessChannelMode(QProcess::SeparateChannels);
+    strace.start("strace", {"-f", "--seccomp-bpf", "-qq", "-s", "4096", "-e", "trace=openat", "-o", trace, "-E",
+                            "LD_PRELOAD=" SCORVISTA_USER_DRIVER, program + "/Scorvista2001", file_});
+    if (!strace.waitForStarted()) {
+        out.all = "strace could not be started: " + strace.errorString();
+        return out;
+    }
+    out.finished = strace.waitForFinished(240000);
+    if (!out.finished)
+        strace.kill();
+    out.exitCode = out.finished && strace.exitStatus() == QProcess::NormalExit ? strace.exitCode() : -1;
+    const QStringList lines = QString::fromLocal8Bit(strace.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    out.all = lines.join('\n') + '\n' + QString::fromLocal8Bit(strace.readAllStandardError());
+    for (const QString &line : lines) {
+        if (line.startsWith("message "))
+            out.messages << line.mid(8);
+        else if (line.startsWith("tab-cpu-ms "))
+            out.tabCpuMs = line.mid(11).toLong();
+    }
+    QFile traced(trace);
+    if (traced.open(QIODevice::ReadOnly)) {
+        static const QRegularExpression openat(QStringLiteral("openat\\([^,]*, \"([^\"]*)\""));
+        for (const QByteArray &line : traced.readAll().split('\n'))
+            if (const QRegularExpressionMatch match = openat.match(QString::fromLocal8Bit(line)); match.hasMatch())
+                out.opened << QDir::cleanPath(QDir(from_).absoluteFilePath(match.captured(1)));
+    }
+    return out;
+}
+
+// The built program started on a project, as a command line names it, and
+// its Image Quality tab clicked: each picture the project names is read
+// once, from the project's folder. Four of 8192 x 8192 pixels whose last
+// scan is repeated to 100 scans are refused for the work they would take,
+// with one box, and the tab comes within a few seconds of processor time;
+// a picture named by its bare name is the one beside the project, never
+// one of that name where the program was started.
+TEST(JpegPictures, TheProgramStartedOnAProjectReadsEachOfItsPicturesOnce)
+{
+    QTemporaryDir work;
+    ASSERT_TRUE(work.isValid());
+    const QString pictures = work.filePath("pictures");
+    const QString elsewhere = work.filePath("elsewhere");
+    ASSERT_TRUE(QDir().mkpath(pictures));
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    // Flat, progressive and 4:2:0, as libjpeg writes it: some 400 kB.
+    const std::string flat = QFile::encodeName(pictures + "/flat.jpg").toStdString();
+    ASSERT_TRUE(jpegfile::writePlain(flat, largestSide, largestSide, 0xFF808080u, {jpegfile::Kind::Colour, true}));
+    QFile flatFile(pictures + "/flat.jpg");
+    ASSERT_TRUE(flatFile.open(QIODevice::ReadOnly));
+    const QByteArray flatBytes = flatFile.readAll();
+    const std::vector<unsigned char> hundred =
+        jpegfile::withLastScanRepeated(std::vector<unsigned char>(flatBytes.begin(), flatBytes.end()), 100);
+    QStringList scans;
+    for (int i = 0; i < 4; ++i) {
+        scans << pictures + QString("/scans%1.jpg").arg(i + 1);
+        // Each made its own file by a byte after its end.
+        ASSERT_TRUE(writeBytes(scans.back(), QByteArray(reinterpret_cast<const char *>(hundred.data()), qsizetype(hundred.size())) +
+                                                 char('1' + i)));
+    }
+    EXPECT_LT(QFileInfo(scans.front()).size(), 500000);
+    ASSERT_TRUE(jpegfile::writePlain(QFile::encodeName(pictures + "/shot.jpg").toStdString(), 64, 48, 0xFF204060u));
+    ASSERT_TRUE(writeBytes(elsewhere + "/shot.jpg", "not a picture"));
+
+    struct Case {
+        const char *name;
+        QStringList named;    // the pictures of the tests in order, as the project names them
+        QStringList read;     // each read once
+        QStringList messages; // every box
+        bool timed;
+    };
+    const Case cases[] = {
+        {"four of 100 scans, named by their whole paths", scans, scans,
+         {"The picture " + QDir::toNativeSeparators(scans.front()) +
+          " could not be loaded. [The JPEG file takes too much work to decode (its scans amount to more than 12 passes "
+          "over the picture; a picture may take up to that many).]"},
+         true},
+        {"one named by its bare name", {"shot.jpg"}, {pictures + "/shot.jpg"}, {}, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes items = image::basicItems("Pictures");
+        for (int n = 0; n < c.named.size(); ++n) {
+            const std::string name = QFile::encodeName(c.named.at(n)).toStdString();
+            items = cat({items, stringItem(std::uint16_t(240 + n), name), stringItem(std::uint16_t(244 + n), name)});
+        }
+        const Bytes project = image::build(items);
+        ASSERT_TRUE(writeBytes(pictures + "/pictures.prp",
+                               QByteArray(reinterpret_cast<const char *>(project.data()), qsizetype(project.size()))));
+        QTemporaryDir run;
+        ASSERT_TRUE(run.isValid());
+        const ProgramRun out = runProgram(run, pictures + "/pictures.prp", elsewhere, "Image Quality");
+        ASSERT_TRUE(out.finished) << out.all.toStdString();
+        EXPECT_EQ(out.exitCode, 0) << out.all.toStdString();
+        EXPECT_EQ(out.messages, c.messages) << out.messages.join('\n').toStdString();
+        for (const QString &picture : c.read)
+            EXPECT_EQ(out.opened.count(picture), 1) << picture.toStdString();
+        EXPECT_EQ(out.opened.count(elsewhere + "/shot.jpg"), 0);
+        ASSERT_GE(out.tabCpuMs, 0) << out.all.toStdString();
+        if (!c.timed)
+            continue;
+        RecordProperty("tab_cpu_ms", static_cast<int>(out.tabCpuMs));
+#if !defined(__SANITIZE_ADDRESS__)
+        // Under AddressSanitizer every allocation costs several times as
+        // much, and only the rest is checked.
+        EXPECT_LT(out.tabCpuMs, 8000);
+#endif
+        std::printf("%s: Image Quality tab after %ld ms of processor time\n", c.name, out.tabCpuMs);
+    }
+}
+
 // JPEG pictures that tell the truth about what they hold, each named by a
 // project opened as a command line opens it, into a database of its own:
-// one cut in half and closed by its end marker is refused as cut short; a
-// whole one of a camera's size without its end marker is shown and opens
-// in a viewer; four of 8192 x 8192 pixels whose last scan is repeated to
-// 100 scans are refused for the work they would take, with one box, and
-// the Image Quality tab comes within a few seconds of processor time.
+// one cut in half and closed by its end marker is refused as cut short, and
+// so is one in arithmetic coding cut in half, whose decoder would take
+// zeros for the rest; a whole one of a camera's size, without its end
+// marker or in arithmetic coding, is shown and opens in a viewer.
 TEST(JpegPictures, AProjectOfThemTellsWhatTheyHold)
 {
     QTemporaryDir work;
@@ -345,21 +505,13 @@ TEST(JpegPictures, AProjectOfThemTellsWhatTheyHold)
     ASSERT_TRUE(whole.endsWith(QByteArray("\xFF\xD9", 2)));
     ASSERT_TRUE(writeBytes(pictures + "/unended.jpg", whole.left(whole.size() - 2)));
     ASSERT_TRUE(writeBytes(pictures + "/halved.jpg", whole.left(whole.size() / 2) + QByteArray("\xFF\xD9", 2)));
-    // Flat, progressive and 4:2:0, as libjpeg writes it: some 400 kB.
-    const std::string flat = QFile::encodeName(pictures + "/flat.jpg").toStdString();
-    ASSERT_TRUE(jpegfile::writePlain(flat, largestSide, largestSide, 0xFF808080u, {jpegfile::Kind::Colour, true}));
-    QFile flatFile(pictures + "/flat.jpg");
-    ASSERT_TRUE(flatFile.open(QIODevice::ReadOnly));
-    const QByteArray flatBytes = flatFile.readAll();
-    const std::vector<unsigned char> hundred =
-        jpegfile::withLastScanRepeated(std::vector<unsigned char>(flatBytes.begin(), flatBytes.end()), 100);
-    const char *scanNames[] = {"scans1.jpg", "scans2.jpg", "scans3.jpg", "scans4.jpg"};
-    for (int i = 0; i < 4; ++i)
-        // Each made its own file by a byte after its end.
-        ASSERT_TRUE(writeBytes(pictures + "/" + scanNames[i],
-                               QByteArray(reinterpret_cast<const char *>(hundred.data()), qsizetype(hundred.size())) +
-                                   char('1' + i)));
-    EXPECT_LT(QFileInfo(pictures + "/scans1.jpg").size(), 500000);
+    jpegfile::Options arithmetic;
+    arithmetic.arithmetic = true;
+    ASSERT_TRUE(jpegfile::write(QFile::encodeName(pictures + "/arithmetic.jpg").toStdString(), 5000, 3750, camera, arithmetic));
+    QFile arithmeticFile(pictures + "/arithmetic.jpg");
+    ASSERT_TRUE(arithmeticFile.open(QIODevice::ReadOnly));
+    const QByteArray arithmeticBytes = arithmeticFile.readAll();
+    ASSERT_TRUE(writeBytes(pictures + "/arithmetic-halved.jpg", arithmeticBytes.left(arithmeticBytes.size() / 2)));
 
     const QString native = QDir::toNativeSeparators(pictures) + QDir::separator();
     struct Case {
@@ -372,11 +524,9 @@ TEST(JpegPictures, AProjectOfThemTellsWhatTheyHold)
         {"cut in half, closed by its end marker", {"halved.jpg"},
          {"The picture " + native + "halved.jpg could not be loaded. [The file is cut short.]"}, {}},
         {"whole without its end marker", {"unended.jpg"}, {"Maximum zoom for this picture size is 75 %"}, {"5000 3750"}},
-        {"four of 100 scans", {scanNames[0], scanNames[1], scanNames[2], scanNames[3]},
-         {"The picture " + native +
-          "scans1.jpg could not be loaded. [The JPEG file takes too much work to decode (its scans amount to more than "
-          "12 passes over the picture; a picture may take up to that many).]"},
-         {}},
+        {"arithmetic, cut in half", {"arithmetic-halved.jpg"},
+         {"The picture " + native + "arithmetic-halved.jpg could not be loaded. [The file is cut short.]"}, {}},
+        {"arithmetic, whole", {"arithmetic.jpg"}, {"Maximum zoom for this picture size is 75 %"}, {"5000 3750"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -391,15 +541,6 @@ TEST(JpegPictures, AProjectOfThemTellsWhatTheyHold)
         EXPECT_EQ(out.exitCode, 0) << out.all.toStdString();
         EXPECT_EQ(out.messages, c.messages) << out.messages.join('\n').toStdString();
         EXPECT_EQ(out.viewers, c.viewers);
-        ASSERT_GE(out.tabCpuMs, 0);
-        RecordProperty("tab_cpu_ms", static_cast<int>(out.tabCpuMs));
-#if !defined(__SANITIZE_ADDRESS__)
-        // The four pictures took 17 s of processor time when only their scans
-        // were counted. Under AddressSanitizer every allocation costs several
-        // times as much, and only the rest is checked.
-        EXPECT_LT(out.tabCpuMs, 8000);
-#endif
-        std::printf("%s: Image Quality tab after %ld ms, %ld ms of processor time\n", c.name, out.tabMs, out.tabCpuMs);
     }
 }
 

@@ -3,6 +3,9 @@
 #include <QDropEvent>
 #include <QMimeData>
 
+#include "item_bytes.h"
+#include "jpegfile.h"
+#include "projectimages.h"
 #include "projectload.h"
 
 namespace {
@@ -304,6 +307,38 @@ TEST_F(ProjectLoad, CopyDropGoesThroughATemporaryFileThatIsRemoved)
     // A refused drop does nothing.
     drag.Finished(b, false);
     EXPECT_EQ(b->getProjectCount(), 2);
+}
+
+// A copy is made through a temporary file, but its pictures are the ones
+// beside the project it was made from: a picture of the same name in the
+// temporary folder is never read.
+TEST_F(ProjectLoad, ACopyDropTakesThePicturesOfTheProjectItWasMadeFrom)
+{
+    QTemporaryDir temp;
+    ScopedEnvironment tmpdir("TMPDIR", temp.path().toUtf8());
+    ASSERT_TRUE(jpegfile::writePlain(QFile::encodeName(files.filePath("shot.jpg")).toStdString(), 64, 48, 0xFF204060u));
+    QFile planted(temp.filePath("shot.jpg"));
+    ASSERT_TRUE(planted.open(QIODevice::WriteOnly));
+    planted.write("not a picture");
+    planted.close();
+    const QString path = writeFile("shots.prp", image::build(cat({image::basicItems("Shots"), stringItem(240, "shot.jpg"),
+                                                                  stringItem(244, "shot.jpg")})));
+    auto *a = new CPolyraDatabase;
+    auto *b = new CPolyraDatabase;
+    ASSERT_EQ(OpenProjectIntoDatabase(path, a), 1);
+    TProjectDrag drag(a->getProject(0));
+    drag.copyFlag = 1;
+    drag.targetDatabase = b;
+    drag.Finished(main->tree(), QPoint(-1, -1), true);
+    ASSERT_EQ(b->getProjectCount(), 1);
+    EXPECT_EQ(messages(), QStringList());
+    const auto *source = dynamic_cast<const TProjectImages *>(a->getProject(0)->getImages());
+    const auto *copy = dynamic_cast<const TProjectImages *>(b->getProject(0)->getImages());
+    ASSERT_TRUE(source && copy);
+    const TThumbPicture *shot = copy->findByTag(1);
+    ASSERT_TRUE(shot);
+    EXPECT_EQ(shot->pictureFile, files.filePath("shot.jpg"));
+    EXPECT_EQ(shot, source->findByTag(1));
 }
 
 TEST_F(ProjectLoad, CopyDropWithoutTemporaryFolderDoesNothing)

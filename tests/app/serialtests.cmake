@@ -1,2 +1,2 @@
 # Read by ctest after the discovered tests (see tests/CMakeLists.txt).
-set_tests_properties(JpegPictures.AProjectOfThemTellsWhatTheyHold PROPERTIES RUN_SERIAL TRUE)
+set_tests_properties(JpegPictures.TheProgramStartedOnAProjectReadsEachOfItsPicturesOnce PROPERTIES RUN_SERIAL TRUE)

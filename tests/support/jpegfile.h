@@ -30,6 +30,7 @@ struct Options {
     int quality = 95;
     int restartRows = 0;     // a restart marker after this many rows of blocks
     bool arithmetic = false; // arithmetic coding instead of Huffman's
+    int restartBlocks = 0;   // else after this many blocks (of a scan of one component, MCUs of others)
 };
 
 // A pixel as 0xAARRGGBB, in the order of Qt's QRgb; the alpha is not written.
@@ -88,6 +89,7 @@ inline bool writeRows(jpeg_compress_struct &info, std::FILE *file, int width, in
     if (options.progressive)
         jpeg_simple_progression(&info);
     info.restart_in_rows = options.restartRows;
+    info.restart_interval = unsigned(options.restartBlocks);
     info.arith_code = options.arithmetic ? TRUE : FALSE;
     jpeg_start_compress(&info, TRUE);
     while (info.next_scanline < info.image_height) {
@@ -133,6 +135,43 @@ inline bool write(const std::string &path, int width, int height, const RowMaker
 inline bool writePlain(const std::string &path, int width, int height, Pixel colour, const Options &options = {})
 {
     return write(path, width, height, [&](int, Pixel *row) { std::fill(row, row + width, colour); }, options);
+}
+
+// The file's picture as libjpeg decodes it with its defaults, as djpeg
+// does, a pixel as 0xFFRRGGBB; false when libjpeg fails.
+inline bool read(const std::string &path, int &width, int &height, std::vector<Pixel> &pixels)
+{
+    std::FILE *file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        return false;
+    jpeg_decompress_struct info{};
+    detail::Failure failure;
+    info.err = jpeg_std_error(&failure.manager);
+    failure.manager.error_exit = detail::fail;
+    std::vector<JSAMPLE> row;
+    bool done = false;
+    if (!setjmp(failure.jump)) {
+        jpeg_create_decompress(&info);
+        jpeg_stdio_src(&info, file);
+        jpeg_read_header(&info, TRUE);
+        info.out_color_space = JCS_RGB;
+        jpeg_start_decompress(&info);
+        width = int(info.output_width);
+        height = int(info.output_height);
+        pixels.assign(std::size_t(width) * std::size_t(height), 0);
+        row.resize(std::size_t(width) * 3);
+        while (info.output_scanline < info.output_height) {
+            const std::size_t y = info.output_scanline;
+            JSAMPROW at = row.data();
+            jpeg_read_scanlines(&info, &at, 1);
+            for (std::size_t x = 0; x < std::size_t(width); ++x)
+                pixels[y * std::size_t(width) + x] = 0xFF000000u | Pixel(row[3 * x]) << 16 | Pixel(row[3 * x + 1]) << 8 | row[3 * x + 2];
+        }
+        done = true;
+    }
+    jpeg_destroy_decompress(&info);
+    std::fclose(file);
+    return done;
 }
 
 // The file's bytes with the size its frame header claims changed, as a

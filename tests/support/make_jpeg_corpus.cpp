@@ -1,10 +1,10 @@
 // Writes the JPEG seeds of the picture fuzz target into the folder "picture"
 // under the folder named on the command line: every colour space and
 // sampling, baseline and progressive, restarts and arithmetic coding, a
-// picture large enough to be shrunk as it is decoded, files cut short,
-// closed early by an end marker or whole without one, files claiming sizes
-// that are refused, and one whose scans take too much work. Rerunning gives
-// the same bytes.
+// picture large enough to be shrunk as it is decoded, files cut short (in
+// either coding), closed early by an end marker or whole without one, files
+// claiming sizes that are refused, and one whose scans take too much work.
+// Rerunning gives the same bytes.
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
@@ -135,6 +135,29 @@ int main(int argc, char **argv)
     Bytes noData = firstBytes(jpegfile::withFrameSize(full, 8192, 8192), data);
     noData.insert(noData.end(), {0xFF, 0xD9});
     save("jpeg_no_data_closed_by_end_marker", noData);
+    // In arithmetic coding the decoder takes zeros where the data ends: cut
+    // in its data, closed by an end marker or not, at a restart marker, and
+    // a progressive one cut in its middle.
+    const Bytes arithmeticLarge = picture("jpeg_arithmetic_large", 400, 300, {Kind::Colour, false, false, 50, 0, true});
+    save("jpeg_arithmetic_cut_in_scan", firstBytes(arithmeticLarge, arithmeticLarge.size() / 2));
+    Bytes arithmeticClosed = firstBytes(arithmeticLarge, arithmeticLarge.size() / 2);
+    arithmeticClosed.insert(arithmeticClosed.end(), {0xFF, 0xD9});
+    save("jpeg_arithmetic_cut_closed_by_end_marker", arithmeticClosed);
+    const Bytes arithmeticRestarts = picture("jpeg_arithmetic_restarts", 80, 64, {Kind::Colour, false, false, 90, 1, true});
+    std::vector<std::size_t> restartMarkers;
+    for (std::size_t at = jpegfile::lastScanAt(arithmeticRestarts); at + 1 < arithmeticRestarts.size(); ++at)
+        if (arithmeticRestarts[at] == 0xFF && (arithmeticRestarts[at + 1] & 0xF8) == 0xD0)
+            restartMarkers.push_back(at);
+    if (restartMarkers.empty()) {
+        std::fprintf(stderr, "jpeg_arithmetic_restarts has no restart marker\n");
+        return 1;
+    }
+    save("jpeg_arithmetic_cut_at_restart", firstBytes(arithmeticRestarts, restartMarkers[restartMarkers.size() / 2]));
+    const Bytes arithmeticProgressive =
+        picture("jpeg_arithmetic_progressive_large", 400, 300, {Kind::Colour, true, false, 50, 0, true});
+    Bytes progressiveClosed = firstBytes(arithmeticProgressive, arithmeticProgressive.size() / 2);
+    progressiveClosed.insert(progressiveClosed.end(), {0xFF, 0xD9});
+    save("jpeg_arithmetic_progressive_cut_closed_by_end_marker", progressiveClosed);
     // Its last scan repeated: more passes over the picture than are accepted.
     const Bytes flat = plain("jpeg_repeated_scans", 64, 48, {Kind::Colour, true});
     save("jpeg_repeated_scans", jpegfile::withLastScanRepeated(flat, 40));
