@@ -105,6 +105,21 @@ protected:
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
     }
+    // F2 on the project's node in the tree, the new name typed over the old
+    // one and Return, as a user renames it.
+    void renameInTree(CBasicProject *project_, const QString &name_)
+    {
+        main->tree()->setCurrentItem(project_->getTreeNode());
+        main->tree()->setFocus();
+        settle();
+        QTest::keyClick(main->tree(), Qt::Key_F2);
+        auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        ASSERT_TRUE(editor);
+        editor->selectAll();
+        QTest::keyClicks(editor, name_);
+        QTest::keyClick(editor, Qt::Key_Return);
+        settle();
+    }
     static std::vector<std::string> columnNames(TFDatabase *w)
     {
         std::vector<std::string> names;
@@ -512,16 +527,8 @@ TEST_F(DatabaseWindow, ARenameInTheTreeReachesTheImageQualityHeaderAtOnce)
     ASSERT_FALSE(before.isNull());
     ASSERT_EQ(before, drawnNow());
 
-    main->tree()->setCurrentItem(db->getProject(1)->getTreeNode());
-    main->tree()->setFocus();
-    settle();
-    QTest::keyClick(main->tree(), Qt::Key_F2);
-    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
-    ASSERT_TRUE(editor);
-    editor->selectAll();
-    QTest::keyClicks(editor, "Renamed rig of the lab");
-    QTest::keyClick(editor, Qt::Key_Return);
-    settle();
+    renameInTree(db->getProject(1), QStringLiteral("Renamed rig of the lab"));
+    ASSERT_FALSE(HasFatalFailure());
     ASSERT_EQ(db->getProject(1)->getName(), "Renamed rig of the lab");
     EXPECT_EQ(db->getProject(1)->getTreeNode()->text(0), "Renamed rig of the lab");
     EXPECT_EQ(w->gridModel()->headerData(1, Qt::Horizontal).toString(), "Renamed rig of the lab");
@@ -556,16 +563,8 @@ TEST_F(DatabaseWindow, ALongNewNameGrowsTheHeaderOfTheShownGrid)
         const int section = c.details ? 1 : 2;
         const int before = header->extent();
 
-        main->tree()->setCurrentItem(db->getProject(1)->getTreeNode());
-        main->tree()->setFocus();
-        settle();
-        QTest::keyClick(main->tree(), Qt::Key_F2);
-        auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
-        ASSERT_TRUE(editor);
-        editor->selectAll();
-        QTest::keyClicks(editor, longName);
-        QTest::keyClick(editor, Qt::Key_Return);
-        settle();
+        renameInTree(db->getProject(1), longName);
+        ASSERT_FALSE(HasFatalFailure());
         ASSERT_EQ(QString::fromStdString(db->getProject(1)->getName()), longName);
 
         // The rectangle each grid wraps a project's name into, within its cell.
