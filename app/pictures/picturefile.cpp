@@ -986,6 +986,9 @@ struct JpegFailure {
     char text[JMSG_LENGTH_MAX] = {};
     bool endedEarly = false; // the file ended before its end marker
     bool cutShort = false;   // a scan's data stopped at the end before its blocks did
+    // The first row of blocks in which an arithmetic-coded scan met the end
+    // of its data before its last row, or -1.
+    int endMetInRow = -1;
     bool refused = false;    // too many scans or too much work: text says why
     bool outOfMemory = false;
     int scansCounted = 0;
@@ -1010,10 +1013,12 @@ JpegFailure &jpegFailure(j_common_ptr info_)
 // A scan whose data stops before its blocks do would leave the rest grey,
 // and no such picture is shown: stopped by the end of the file, or by an end
 // marker put in its middle, it is cut short; by any other marker, damaged.
-// So is a restart that finds the end instead of its marker. The end of the
-// file alone is met also by a whole file without its end marker once its
-// last scan is read; what the scans covered tells the two apart. Other
-// warnings tell of damage that libjpeg decodes past, as viewers do.
+// So is a restart that finds the end instead of its marker, and a code that
+// cannot be decoded from the zeros taken past the end of arithmetic-coded
+// data: in a whole file they are the rest of its data. The end of the file
+// alone is met also by a whole file without its end marker once its last
+// scan is read; what the scans covered tells the two apart. Other warnings
+// tell of damage that libjpeg decodes past, as viewers do.
 void jpegWarning(j_common_ptr info_, int level_)
 {
     if (level_ >= 0)
@@ -1026,7 +1031,8 @@ void jpegWarning(j_common_ptr info_, int level_)
         failure.cutShort = marker == JPEG_EOI;
         info_->err->format_message(info_, failure.text);
         std::longjmp(failure.jump, 1);
-    } else if (info_->err->msg_code == JWRN_MUST_RESYNC && marker == JPEG_EOI) {
+    } else if ((info_->err->msg_code == JWRN_MUST_RESYNC || info_->err->msg_code == JWRN_ARITH_BAD_CODE) &&
+               marker == JPEG_EOI) {
         failure.cutShort = true;
         std::longjmp(failure.jump, 1);
     }
@@ -1047,13 +1053,16 @@ void jpegProgress(j_common_ptr info_)
     auto *info = reinterpret_cast<j_decompress_ptr>(info_);
     JpegFailure &failure = jpegFailure(info_);
     // Arithmetic-coded data may meet the marker after it before its last
-    // blocks are decoded: the decoder takes zeros for the rest, as the
-    // encoder leaves them out, and says nothing. In a whole file that
-    // happens in the scan's last row of blocks; the end of the file, or an
-    // end marker, met in an earlier row is where the file was cut.
+    // blocks are decoded: the decoder takes zeros for the rest, and says
+    // nothing. The encoder leaves out the zeros that end its data, so a
+    // whole file meets its end early where its last rows of blocks need no
+    // data: from the next row of blocks on, its picture is one colour to
+    // the bottom. A file cut there goes on as stripes; its rows tell which
+    // it is as they are read. The row is the one just decoded.
     if (info->arith_code && info->unread_marker == JPEG_EOI && info->input_iMCU_row < info->total_iMCU_rows) {
-        failure.cutShort = true;
-        std::longjmp(failure.jump, 1);
+        const int row = std::max(int(info->input_iMCU_row) - 1, 0);
+        if (failure.endMetInRow < 0 || row < failure.endMetInRow)
+            failure.endMetInRow = row;
     }
     if (info->input_scan_number == failure.scansCounted)
         return;
@@ -1097,6 +1106,43 @@ bool jpegScansMissing(const jpeg_decompress_struct &info_, const JpegFailure &fa
     }
     return false;
 }
+
+// The first row of output that must be one colour to the bottom in a file
+// whose arithmetic-coded data met its end before its last row of blocks:
+// that of the next row of blocks, after the rows that the upsampling of a
+// component blends with the row of blocks above.
+int jpegFlatFrom(const jpeg_decompress_struct &info_, int endMetInRow_)
+{
+    const int rowsOfBlocks = info_.max_v_samp_factor * info_.min_DCT_scaled_size;
+    int blended = 0;
+    for (int c = 0; c < info_.num_components; ++c) {
+        const jpeg_component_info &component = info_.comp_info[c];
+        const int upsampled = rowsOfBlocks / (component.v_samp_factor * component.DCT_scaled_size);
+        if (upsampled > 1)
+            blended = std::max(blended, upsampled);
+    }
+    return (endMetInRow_ + 1) * rowsOfBlocks + blended;
+}
+
+// Where the rows read so far, of 4 bytes a pixel, begin to be one colour to
+// the last of them. It only moves down, so once it is below where they must
+// be, no later row changes that.
+struct JpegFlatTail {
+    int from = 0;
+    uchar colour[4] = {};
+
+    void add(int y_, const uchar *row_, int width_)
+    {
+        // Each pixel the same as the one before it.
+        if (std::memcmp(row_ + 4, row_, std::size_t(width_ - 1) * 4) != 0) {
+            from = y_ + 1;
+            return;
+        }
+        if (y_ > from && std::memcmp(row_, colour, 4) != 0)
+            from = y_;
+        std::memcpy(colour, row_, 4);
+    }
+};
 
 // libjpeg's reader, freed on every way out.
 struct JpegReader {
@@ -1255,11 +1301,22 @@ bool decodeJpegRows(JpegReader &reader_, qint64 besides_, RowTarget &target_)
         return false;
     }
     const int width = int(info.output_width);
+    JpegFlatTail tail;
+    const auto endedInStripes = [&] {
+        return reader_.failure.endMetInRow >= 0 && tail.from > jpegFlatFrom(info, reader_.failure.endMetInRow);
+    };
     while (info.output_scanline < info.output_height) {
         const int y = int(info.output_scanline);
         JSAMPROW row = target_.row(y);
         if (jpeg_read_scanlines(&info, &row, 1) != 1)
             break;
+        if (info.arith_code) {
+            tail.add(y, row, width);
+            if (endedInStripes()) {
+                reader_.failure.cutShort = true;
+                return false;
+            }
+        }
         if (reader_.cmyk)
             cmykRow(row, width, info.saw_Adobe_marker);
         target_.rowDone(y, 0, 1, width);

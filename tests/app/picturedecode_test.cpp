@@ -655,6 +655,26 @@ TEST_F(PictureDecode, AFileCutShortSaysSo)
     }
 }
 
+// Past the end of arithmetic-coded data the decoder takes zeros, which
+// decode to stripes, or to a code it cannot read and then to grey: a file
+// cut anywhere before its last row of blocks says so.
+TEST_F(PictureDecode, AnArithmeticJpegCutAnywhereSaysSo)
+{
+    const auto noise = [](int x, int y) { return qRgb((x * 7919 + y * 104729) % 251, (x * 31 + y * 17) % 256, (x ^ y) * 5 % 256); };
+    ASSERT_TRUE(writeJpeg(path("whole.jpg"), 160, 120, {jpegfile::Kind::Colour, false, false, 95, 0, true}, noise));
+    const QByteArray whole = contentsOf(path("whole.jpg"));
+    const qsizetype data = firstScanDataAt(whole);
+    // Its eight rows of blocks take about as much data each: all but the last two.
+    const qsizetype before = data + (whole.size() - data) * 3 / 4;
+    for (qsizetype cut = data; cut < before; cut += 37) {
+        for (const QByteArray &closing : {QByteArray(), QByteArray("\xFF\xD9", 2)}) {
+            write(path("cut.jpg"), whole.left(cut) + closing);
+            EXPECT_EQ(ReadPictureFile(path("cut.jpg")).error.toStdString(), "The file is cut short.")
+                << "cut at " << cut << " of " << whole.size() << (closing.isEmpty() ? "" : ", closed");
+        }
+    }
+}
+
 // Combining with a file as its rows arrive gives what combining with the
 // whole picture gives, of any size and row order.
 TEST_F(PictureDecode, CombiningWithAFileAsItIsReadIsCombiningWithItsPicture)
@@ -778,48 +798,66 @@ TEST_F(PictureDecode, ACameraSizedJpegIsShrunkAsItIsDecoded)
 }
 
 // A whole file is the picture libjpeg decodes of it, and so is one whose
-// every row and scan is there but whose end marker is missing.
+// every row and scan is there but whose end marker is missing. Arithmetic
+// coding leaves out the data of rows of blocks that need none, one colour
+// to the bottom, so such a file meets its end before its last rows.
 TEST_F(PictureDecode, AWholeJpegWithoutItsEndMarkerIsShown)
 {
     using jpegfile::Kind;
+    using Picture = std::function<QRgb(int, int)>;
+    const Picture noise = [](int x, int y) {
+        return qRgb((x * 7919 + y * 104729) % 251, (x * 31 + y * 17) % 256, (x ^ y) * 5 % 256);
+    };
+    const Picture plain = [](int, int) { return qRgb(200, 120, 40); };
+    // Black from row 72 down, its last 48 rows.
+    const Picture blackBelow = [&](int x, int y) { return y < 72 ? noise(x, y) : qRgb(0, 0, 0); };
     struct Case {
         const char *name;
         jpegfile::Options options;
+        Picture picture;
     };
     const Case cases[] = {
-        {"baseline", {}},
-        {"baseline with restarts", {Kind::Colour, false, false, 95, 1}},
-        {"progressive", {Kind::Colour, true}},
-        {"grey progressive", {Kind::Grey, true}},
-        {"arithmetic", {Kind::Colour, false, false, 95, 0, true}},
-        {"arithmetic with restarts", {Kind::Colour, false, false, 95, 1, true}},
-        {"arithmetic progressive", {Kind::Colour, true, false, 95, 0, true}},
-        {"arithmetic grey progressive", {Kind::Grey, true, false, 95, 0, true}},
-        {"arithmetic progressive 4-4-4 with restarts", {Kind::Colour, true, true, 95, 2, true}},
+        {"baseline", {}, noise},
+        {"baseline with restarts", {Kind::Colour, false, false, 95, 1}, noise},
+        {"progressive", {Kind::Colour, true}, noise},
+        {"grey progressive", {Kind::Grey, true}, noise},
+        {"arithmetic", {Kind::Colour, false, false, 95, 0, true}, noise},
+        {"arithmetic with restarts", {Kind::Colour, false, false, 95, 1, true}, noise},
+        {"arithmetic progressive", {Kind::Colour, true, false, 95, 0, true}, noise},
+        {"arithmetic grey progressive", {Kind::Grey, true, false, 95, 0, true}, noise},
+        {"arithmetic progressive 4-4-4 with restarts", {Kind::Colour, true, true, 95, 2, true}, noise},
+        {"arithmetic of one colour", {Kind::Colour, false, false, 95, 0, true}, plain},
+        {"arithmetic progressive of one colour", {Kind::Colour, true, false, 95, 0, true}, plain},
+        {"arithmetic grey of one colour", {Kind::Grey, false, false, 95, 0, true}, plain},
+        {"arithmetic with a black band at the bottom", {Kind::Colour, false, false, 95, 0, true}, blackBelow},
+        {"arithmetic 4-4-4 with a black band at the bottom", {Kind::Colour, false, true, 95, 0, true}, blackBelow},
+        {"arithmetic progressive with a black band at the bottom", {Kind::Colour, true, false, 95, 0, true}, blackBelow},
     };
-    const auto noise = [](int x, int y) { return qRgb((x * 7919 + y * 104729) % 251, (x * 31 + y * 17) % 256, (x ^ y) * 5 % 256); };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(writeJpeg(path("whole.jpg"), 160, 120, c.options, noise));
+        ASSERT_TRUE(writeJpeg(path("whole.jpg"), 160, 120, c.options, c.picture));
         const QByteArray whole = contentsOf(path("whole.jpg"));
         ASSERT_TRUE(whole.endsWith(QByteArray("\xFF\xD9", 2)));
         int width = 0, height = 0;
         std::vector<jpegfile::Pixel> decoded;
         ASSERT_TRUE(jpegfile::read(QFile::encodeName(path("whole.jpg")).toStdString(), width, height, decoded));
         const QImage libjpegs(reinterpret_cast<const uchar *>(decoded.data()), width, height, QImage::Format_RGB32);
-        EXPECT_EQ(ReadPictureFile(path("whole.jpg")).image, libjpegs);
+        const PictureRead read = ReadPictureFile(path("whole.jpg"));
+        EXPECT_EQ(read.error.toStdString(), "");
+        EXPECT_TRUE(read.image == libjpegs);
         write(path("unended.jpg"), whole.left(whole.size() - 2));
-        for (const QSize &box : {QSize(), QSize(40, 30)}) {
+        // Decoded at its size, at a quarter and at an eighth.
+        for (const QSize &box : {QSize(), QSize(40, 30), QSize(20, 15)}) {
             const PictureRead withMarker = ReadPictureFile(path("whole.jpg"), {box, false});
             const PictureRead without = ReadPictureFile(path("unended.jpg"), {box, false});
-            ASSERT_TRUE(withMarker.ok()) << withMarker.error.toStdString();
-            ASSERT_TRUE(without.ok()) << without.error.toStdString();
-            EXPECT_EQ(without.image, withMarker.image);
+            EXPECT_EQ(withMarker.error.toStdString(), "") << box.width();
+            EXPECT_EQ(without.error.toStdString(), "") << box.width();
+            EXPECT_TRUE(without.image == withMarker.image) << box.width();
         }
         QImage combined(160, 120, QImage::Format_RGB32);
         combined.fill(qRgb(0, 0, 0));
-        ASSERT_EQ(CombinePictureFile(combined, path("unended.jpg"), CombineXor), QString());
-        EXPECT_EQ(combined, ReadPictureFile(path("whole.jpg")).image);
+        EXPECT_EQ(CombinePictureFile(combined, path("unended.jpg"), CombineXor).toStdString(), "");
+        EXPECT_TRUE(combined == libjpegs);
     }
 }
 

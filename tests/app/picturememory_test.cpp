@@ -486,7 +486,8 @@ TEST(JpegPictures, TheProgramStartedOnAProjectReadsEachOfItsPicturesOnce)
 // one cut in half and closed by its end marker is refused as cut short, and
 // so is one in arithmetic coding cut in half, whose decoder would take
 // zeros for the rest; a whole one of a camera's size, without its end
-// marker or in arithmetic coding, is shown and opens in a viewer.
+// marker or in arithmetic coding, is shown and opens in a viewer, also one
+// whose data ends early as its black bottom rows need none.
 TEST(JpegPictures, AProjectOfThemTellsWhatTheyHold)
 {
     QTemporaryDir work;
@@ -512,6 +513,14 @@ TEST(JpegPictures, AProjectOfThemTellsWhatTheyHold)
     ASSERT_TRUE(arithmeticFile.open(QIODevice::ReadOnly));
     const QByteArray arithmeticBytes = arithmeticFile.readAll();
     ASSERT_TRUE(writeBytes(pictures + "/arithmetic-halved.jpg", arithmeticBytes.left(arithmeticBytes.size() / 2)));
+    const auto blackBelow = [&](int y, jpegfile::Pixel *row) {
+        if (y < 3500)
+            camera(y, row);
+        else
+            std::fill(row, row + 5000, 0xFF000000u);
+    };
+    ASSERT_TRUE(jpegfile::write(QFile::encodeName(pictures + "/arithmetic-black-below.jpg").toStdString(), 5000, 3750,
+                                blackBelow, arithmetic));
 
     const QString native = QDir::toNativeSeparators(pictures) + QDir::separator();
     struct Case {
@@ -527,6 +536,8 @@ TEST(JpegPictures, AProjectOfThemTellsWhatTheyHold)
         {"arithmetic, cut in half", {"arithmetic-halved.jpg"},
          {"The picture " + native + "arithmetic-halved.jpg could not be loaded. [The file is cut short.]"}, {}},
         {"arithmetic, whole", {"arithmetic.jpg"}, {"Maximum zoom for this picture size is 75 %"}, {"5000 3750"}},
+        {"arithmetic, whole, black at the bottom", {"arithmetic-black-below.jpg"},
+         {"Maximum zoom for this picture size is 75 %"}, {"5000 3750"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

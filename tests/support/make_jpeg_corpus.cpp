@@ -2,9 +2,10 @@
 // under the folder named on the command line: every colour space and
 // sampling, baseline and progressive, restarts and arithmetic coding, a
 // picture large enough to be shrunk as it is decoded, files cut short (in
-// either coding), closed early by an end marker or whole without one, files
-// claiming sizes that are refused, and one whose scans take too much work.
-// Rerunning gives the same bytes.
+// either coding), closed early by an end marker or whole without one, whole
+// arithmetic-coded ones whose data ends before their black bottom rows,
+// files claiming sizes that are refused, and one whose scans take too much
+// work. Rerunning gives the same bytes.
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
@@ -63,6 +64,20 @@ Bytes picture(const std::string &name, int width, int height, const jpegfile::Op
     const bool written = jpegfile::write(pathOf(name), width, height, [width](int y, jpegfile::Pixel *row) {
         for (int x = 0; x < width; ++x)
             row[x] = pattern(x, y);
+    }, options);
+    if (!written) {
+        std::fprintf(stderr, "%s could not be written\n", name.c_str());
+        std::exit(1);
+    }
+    return load(pathOf(name));
+}
+
+// The pattern above row top, black from there down.
+Bytes blackBelow(const std::string &name, int width, int height, int top, const jpegfile::Options &options)
+{
+    const bool written = jpegfile::write(pathOf(name), width, height, [width, top](int y, jpegfile::Pixel *row) {
+        for (int x = 0; x < width; ++x)
+            row[x] = y < top ? pattern(x, y) : 0xFF000000u;
     }, options);
     if (!written) {
         std::fprintf(stderr, "%s could not be written\n", name.c_str());
@@ -158,6 +173,13 @@ int main(int argc, char **argv)
     Bytes progressiveClosed = firstBytes(arithmeticProgressive, arithmeticProgressive.size() / 2);
     progressiveClosed.insert(progressiveClosed.end(), {0xFF, 0xD9});
     save("jpeg_arithmetic_progressive_cut_closed_by_end_marker", progressiveClosed);
+    // Whole, though their data ends rows of blocks before their last: the
+    // black rows need none. Shown, and so is one without its end marker.
+    blackBelow("jpeg_arithmetic_black_below", 80, 64, 16, {Kind::Colour, false, false, 90, 0, true});
+    const Bytes progressiveBlack =
+        blackBelow("jpeg_arithmetic_progressive_black_below", 80, 64, 16, {Kind::Colour, true, false, 90, 0, true});
+    save("jpeg_arithmetic_progressive_black_below_without_end_marker",
+         firstBytes(progressiveBlack, progressiveBlack.size() - 2));
     // Its last scan repeated: more passes over the picture than are accepted.
     const Bytes flat = plain("jpeg_repeated_scans", 64, 48, {Kind::Colour, true});
     save("jpeg_repeated_scans", jpegfile::withLastScanRepeated(flat, 40));
