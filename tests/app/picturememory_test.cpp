@@ -109,23 +109,34 @@ struct HelperOutput {
     long tabCpuMs = -1;
 };
 
-// The helper in a home of its own: no settings or file associations of the user.
+// A home and a runtime folder of their own under work_, so a program started
+// there meets no settings or file associations of the user and leaves nothing
+// behind.
+bool privateHome(const QTemporaryDir &work_, QProcessEnvironment &environment_)
+{
+    const QString home = work_.filePath("home");
+    const QString runtime = work_.filePath("run");
+    if (!QDir().mkpath(home) || !QDir().mkpath(runtime))
+        return false;
+    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    environment_ = QProcessEnvironment::systemEnvironment();
+    environment_.insert("HOME", home);
+    environment_.insert("XDG_CONFIG_HOME", home + "/.config");
+    environment_.insert("XDG_DATA_HOME", home + "/.local/share");
+    environment_.insert("XDG_CACHE_HOME", home + "/.cache");
+    environment_.insert("XDG_RUNTIME_DIR", runtime);
+    environment_.insert("QT_QPA_PLATFORM", "offscreen");
+    return true;
+}
+
+// The helper in a home of its own.
 HelperOutput runHelper(const QTemporaryDir &work_, const QString &programFolder_, const QString &database_,
                        const QString &scenario_, const QString &project_)
 {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    const QString home = work_.filePath("home");
-    const QString runtime = work_.filePath("run");
     HelperOutput out;
-    if (!QDir().mkpath(home) || !QDir().mkpath(runtime))
+    QProcessEnvironment environment;
+    if (!privateHome(work_, environment))
         return out;
-    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    environment.insert("HOME", home);
-    environment.insert("XDG_CONFIG_HOME", home + "/.config");
-    environment.insert("XDG_DATA_HOME", home + "/.local/share");
-    environment.insert("XDG_CACHE_HOME", home + "/.cache");
-    environment.insert("XDG_RUNTIME_DIR", runtime);
-    environment.insert("QT_QPA_PLATFORM", "offscreen");
     QProcess helper;
     helper.setProcessEnvironment(environment);
     helper.setProcessChannelMode(QProcess::SeparateChannels);
@@ -350,18 +361,9 @@ ProgramRun runProgram(const QTemporaryDir &work_, const QString &file_, const QS
     if (!writeSmallReferenceSets(work_) || !placeBeside(QStringLiteral(SCORVISTA_PROGRAM_FOLDER "/Scorvista2001"), program) ||
         !placeBeside(QStringLiteral(SCORVISTA_PROGRAM_FOLDER "/libRigscanGUIMFC.so"), program))
         return out;
-    const QString home = work_.filePath("home");
-    const QString runtime = work_.filePath("run");
-    if (!QDir().mkpath(home) || !QDir().mkpath(runtime))
+    QProcessEnvironment environment;
+    if (!privateHome(work_, environment))
         return out;
-    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("HOME", home);
-    environment.insert("XDG_CONFIG_HOME", home + "/.config");
-    environment.insert("XDG_DATA_HOME", home + "/.local/share");
-    environment.insert("XDG_CACHE_HOME", home + "/.cache");
-    environment.insert("XDG_RUNTIME_DIR", runtime);
-    environment.insert("QT_QPA_PLATFORM", "offscreen");
     environment.insert("SCORVISTA_DRIVER_TAB", tab_);
 #if defined(__SANITIZE_ADDRESS__)
     // The driver is loaded before the sanitizer's run-time library.
