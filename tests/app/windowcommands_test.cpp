@@ -255,7 +255,7 @@ TEST_F(WindowCommands, CascadeShowsEveryTitleBarAndKeepsTheCurrentWindowInFront)
         // first opens maximised, as it is alone, and stays so behind the others.
         QSize afterMaximised;
     };
-    for (const Case &c : {Case{"Window > Cascade", false}, Case{"the viewer's Window > Cascade", true},
+    for (const Case &c : {Case{"Window > Cascade", false, QSize()}, Case{"the viewer's Window > Cascade", true, QSize()},
                           Case{"Window > Cascade after a maximised window, at 1024 x 768", false, QSize(1024, 768)},
                           Case{"Window > Cascade after a maximised window, at the first size", false, QSize(575, 524)}}) {
         SCOPED_TRACE(c.command);
@@ -326,10 +326,12 @@ TEST_F(WindowCommands, CascadeShowsEveryTitleBarAndKeepsTheCurrentWindowInFront)
             // Inside the area wherever the window's smallest size allows.
             if (c.viewers)
                 continue;
-            if (w->x() + w->minimumSizeHint().width() <= area->width())
+            if (w->x() + w->minimumSizeHint().width() <= area->width()) {
                 EXPECT_LE(w->geometry().right(), area->width() - 1) << "past the right edge";
-            if (w->y() + w->minimumSizeHint().height() <= area->height())
+            }
+            if (w->y() + w->minimumSizeHint().height() <= area->height()) {
                 EXPECT_LE(w->geometry().bottom(), area->height() - 1) << "past the bottom edge";
+            }
         }
         const QRect front = current->geometry().intersected(area->rect());
         EXPECT_EQ(shownAt(front.center()), current);
