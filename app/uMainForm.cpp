@@ -1510,35 +1510,23 @@ bool TFMainForm::MainTreeDragDrop(const QMimeData *data_, const QPoint &at_)
     return accepted;
 }
 
-namespace {
-
-// Dropped files are only read, so every drop of them is a Copy, whatever the
-// source proposes (Move, when it offers it): a source told Move would delete
-// the user's file. A source that cannot leave its files is refused.
-bool takeFilesAsCopy(QDropEvent *event_)
+void TFMainForm::TakeFileDrag(QDropEvent *event_)
 {
+    // Dropped files are only read, so every drop of them is a Copy, whatever
+    // the source proposes (Move, when it offers it): a source told Move would
+    // delete the user's file. A source that cannot leave its files is refused.
     if (localFiles(event_->mimeData()).isEmpty() || !(event_->possibleActions() & Qt::CopyAction)) {
         event_->ignore();
-        return false;
+        return;
     }
     event_->setDropAction(Qt::CopyAction);
     event_->accept();
-    return true;
-}
-
-} // namespace
-
-bool TFMainForm::TakeFileDrag(QDropEvent *event_)
-{
-    if (!takeFilesAsCopy(event_))
-        return false;
     if (event_->type() == QEvent::Drop) {
         // Opened after the drop returns, so the dragging program is not kept
         // waiting on message boxes.
         dropped << localFiles(event_->mimeData());
         QMetaObject::invokeMethod(this, &TFMainForm::OpenDroppedFiles, Qt::QueuedConnection);
     }
-    return true;
 }
 
 void TFMainForm::dragEnterEvent(QDragEnterEvent *event_)

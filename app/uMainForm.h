@@ -121,9 +121,9 @@ public:
     bool MainTreeDragDrop(const QMimeData *data_, const QPoint &at_);
 
     // A drag of files from another program, over this window or another of
-    // the program's: taken as a Copy, and the files opened when dropped;
-    // false when it is refused.
-    bool TakeFileDrag(QDropEvent *event_);
+    // the program's: taken as a Copy, and the files opened when dropped, or
+    // refused.
+    void TakeFileDrag(QDropEvent *event_);
     // Dropped files waiting to be opened after their drop event.
     QStringList droppedFiles() const { return dropped; }
 

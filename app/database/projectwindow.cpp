@@ -44,8 +44,9 @@ std::string descriptionText(const QString &memo_)
 // its text fields, which leave them alone, are opened as there.
 void takeFileDrag(QDropEvent *event_)
 {
-    TFMainForm *main = TFMainForm::instance();
-    if (!main || !main->TakeFileDrag(event_))
+    if (TFMainForm *main = TFMainForm::instance())
+        main->TakeFileDrag(event_);
+    else
         event_->ignore();
 }
 
