@@ -20,13 +20,28 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+// The failures the running test has recorded so far; outside a test (in a
+// suite's set-up), whether there are any.
+inline int failuresOfTheTest()
+{
+    const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
+    if (!test)
+        return ::testing::Test::HasFailure() ? 1 : 0;
+    const ::testing::TestResult &result = *test->result();
+    int failures = 0;
+    for (int i = 0; i < result.total_part_count(); ++i)
+        if (result.GetTestPartResult(i).failed())
+            ++failures;
+    return failures;
+}
+
 // check_ runs in folder_, its working folder, where closed_ names a folder
 // its owner may not write, and refuses this user: in this process when its
 // mode binds the process, else in a child that is the user nobody and owns
 // folder_ and closed_. Paths in the check are relative to folder_: a
 // folder above it may be closed to nobody (a fresh machine's root made by
 // mktemp is). The child's failures are printed as they happen and fail the
-// result.
+// result; those the test recorded before it are not the check's.
 inline ::testing::AssertionResult runWhereAccessRightsBind(const std::filesystem::path &folder_,
                                                            const std::string &closed_,
                                                            const std::function<void()> &check_)
@@ -70,6 +85,7 @@ inline ::testing::AssertionResult runWhereAccessRightsBind(const std::filesystem
             std::fprintf(stderr, "the user nobody does not find %s readable and closed\n", closed_.c_str());
             std::_Exit(2);
         }
+        const int failedBefore = failuresOfTheTest();
         try {
             check_();
         } catch (const std::exception &e) {
@@ -80,7 +96,7 @@ inline ::testing::AssertionResult runWhereAccessRightsBind(const std::filesystem
             std::_Exit(1);
         }
         std::fflush(nullptr);
-        std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+        std::_Exit(failuresOfTheTest() > failedBefore ? 1 : 0);
     }
     int status = 0;
     while (::waitpid(child, &status, 0) < 0)
