@@ -250,24 +250,39 @@ TEST_F(Files, ProjectsChosenTogetherInTheOpenDialogShowEachReasonOnce)
     closeEverything();
 }
 
-// A Copy and a Paste of a project (Ctrl+C, Ctrl+V in the tree) are one load:
-// the copy, which reads the project's refused pictures again, says so once.
+// A Paste (Ctrl+V in the tree) is one load: the copies, which read their
+// projects' refused pictures again, say so once, however many projects the
+// Copy (Ctrl+C) holds.
 TEST_F(Files, APastedCopyShowsEachReasonOnce)
 {
-    auto *source = new CPolyraDatabase;
-    auto *target = new CPolyraDatabase;
-    ASSERT_TRUE(OpenProjectIntoDatabase(writeProjectOfRefusedPictures("copied.prp", "Copied", true), source));
-    ASSERT_EQ(source->getProjectCount(), 1);
-    ASSERT_FALSE(messages().isEmpty()) << "the pictures were not refused";
-    sink.requests.clear();
-    main->tree()->setCurrentItem(source->getProject(0)->getTreeNode());
-    press(main->tree(), Qt::Key_C, Qt::ControlModifier);
-    ASSERT_EQ(QApplication::clipboard()->text(), "ProjectList");
-    main->tree()->setCurrentItem(target->getTreeNode());
-    press(main->tree(), Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(namesIn(target), (std::vector<std::string>{"Copied"}));
-    ASSERT_EQ(messages().size(), 1) << messages().join("\n").toStdString();
-    EXPECT_TRUE(messages().front().endsWith(unsupportedPicture)) << messages().front().toStdString();
+    for (int copied : {1, 2}) {
+        SCOPED_TRACE(std::to_string(copied) + " copied");
+        closeEverything();
+        auto *source = new CPolyraDatabase;
+        auto *target = new CPolyraDatabase;
+        std::vector<std::string> names;
+        for (int i = 0; i < copied; ++i) {
+            names.push_back("Copied " + std::to_string(i));
+            ASSERT_TRUE(OpenProjectIntoDatabase(
+                writeProjectOfRefusedPictures(QStringLiteral("copied%1.prp").arg(i), names.back(), true), source));
+        }
+        ASSERT_EQ(source->getProjectCount(), copied);
+        ASSERT_FALSE(messages().isEmpty()) << "the pictures were not refused";
+        sink.requests.clear();
+        main->tree()->setCurrentItem(source->getProject(0)->getTreeNode());
+        press(main->tree(), Qt::Key_C, Qt::ControlModifier);
+        ASSERT_EQ(QApplication::clipboard()->text(), "ProjectList");
+        // The tree selects one node; the Copy adds every selected project
+        // to what it holds, as the others are added here.
+        ASSERT_TRUE(main->heldTransfer());
+        for (int i = 1; i < copied; ++i)
+            main->heldTransfer()->addProject(source->getProject(i));
+        main->tree()->setCurrentItem(target->getTreeNode());
+        press(main->tree(), Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(namesIn(target), names);
+        ASSERT_EQ(messages().size(), 1) << messages().join("\n").toStdString();
+        EXPECT_TRUE(messages().front().endsWith(unsupportedPicture)) << messages().front().toStdString();
+    }
     closeEverything();
 }
 
