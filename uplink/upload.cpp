@@ -186,15 +186,15 @@ int statusCode(QByteArrayView line_)
     return code;
 }
 
-// What the other end wrote, as a box shows it: a control character as a
-// stand-in, so no bell or terminal colour goes on, and white space as one
-// blank.
+// What the other end wrote, as a box shows it: white space as one blank,
+// and any other control or format character as a stand-in, so no bell or
+// terminal colour goes on and nothing turns the text around.
 QString shortened(QString text_)
 {
     for (QChar &c : text_)
-        if (c.category() == QChar::Other_Control && !QStringView(u"\t\n\v\f\r").contains(c))
-            c = QChar::ReplacementCharacter;
-    text_ = text_.simplified();
+        if (QStringView(u"\t\n\v\f\r").contains(c))
+            c = QLatin1Char(' ');
+    text_ = withStandIns(text_).simplified();
     if (text_.size() > shownLimit)
         text_ = text_.left(shownLimit) + QStringLiteral("...");
     return text_;

@@ -686,6 +686,9 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"ControlCharactersInTheReason", FailureCase::Served, UploadServer::Answer::Raw,
                     "The upload to %1 failed: the server answered 503 Busy\uFFFD\uFFFD[31m.", "%1",
                     "HTTP/1.1 503 Busy\x07\x1b[31m\r\nContent-Length: 0\r\n\r\n"},
+        FailureCase{"FormatCharacterInTheReason", FailureCase::Served, UploadServer::Answer::Raw,
+                    "The upload to %1 failed: the server answered 503 Bu\uFFFDsy.", "%1",
+                    "HTTP/1.1 503 Bu\xADsy\r\nContent-Length: 0\r\n\r\n"},
         FailureCase{"ControlCharactersInTheRedirect", FailureCase::Served, UploadServer::Answer::Raw,
                     "The upload to %1 failed: the server answered 302 Found and points to /else\uFFFDwhere\uFFFD.",
                     "%1", "HTTP/1.1 302 Found\r\nLocation: /else\x1bwhere\x7f\r\nContent-Length: 0\r\n\r\n"},
@@ -860,6 +863,10 @@ TEST_F(Submission, TheSettingsRefuseWhatCannotBeUsed)
         {"a proxy address", "results.example", "proxy.example/path",
          "The proxy host \"proxy.example/path\" cannot be used: it is not a host name or address. The settings were "
          "not saved."},
+        // U+202E would turn the rest of the box around.
+        {"a proxy host with a format character", "results.example", QString::fromUtf8("proxy\u202Eelpmaxe"),
+         "The proxy host \"proxy\uFFFDelpmaxe\" cannot be used: it is not a host name or address. The settings "
+         "were not saved."},
         {"a proxy host with control characters", "results.example", "proxy\r\n\x1b[31m.example",
          "The proxy host \"proxy\uFFFD\uFFFD\uFFFD[31m.example\" cannot be used: it is not a host name or address. "
          "The settings were not saved."},
@@ -1186,6 +1193,10 @@ TEST(UplinkLibrary, RefusesWhatItCannotSend)
     const QByteArray controlPath = "http://results.example/a\r\nX-Evil: 1\x1b[31m/servlets/upload_pr2001";
     const QByteArray controlHost = "http://user:secret@results\x1b[31m.example/servlets/upload_pr2001";
     const QByteArray controlLong = "http://results.example/\r\n\x1b[31m" + QByteArray(3000, 'a');
+    // Format characters: U+202E, which shows what follows it the other way
+    // round, and a tag beyond the first plane, U+E0041.
+    const QByteArray formatHost =
+        QString::fromUtf8("http://results\u202Eelpmaxe\U000E0041/servlets/upload_pr2001").toUtf8();
     const Case cases[] = {
         {"", presentPath.constData(), nullptr, UplinkNoHost, "No upload host is set, so nothing was uploaded.",
          "Set the upload host"},
@@ -1218,8 +1229,12 @@ TEST(UplinkLibrary, RefusesWhatItCannotSend)
          "cannot be used: invalid path (character '\uFFFD' not permitted). Nothing was uploaded.",
          "Correct the upload host"},
         {controlHost, presentPath.constData(), nullptr, UplinkRefused,
-         "The upload address \"http://results\uFFFD[31m.example/servlets/upload_pr2001\" cannot be used: invalid "
-         "hostname (contains invalid characters). Nothing was uploaded.",
+         "The upload address \"http://results\uFFFD[31m.example/servlets/upload_pr2001\" cannot be used: its host "
+         "name holds a character that a host name cannot hold. Nothing was uploaded.",
+         "Correct the upload host"},
+        {formatHost, presentPath.constData(), nullptr, UplinkRefused,
+         "The upload address \"http://results\uFFFDelpmaxe\uFFFD/servlets/upload_pr2001\" cannot be used: its host "
+         "name holds a character that a host name cannot hold. Nothing was uploaded.",
          "Correct the upload host"},
         {controlLong, presentPath.constData(), nullptr, UplinkRefused,
          "The upload address \"http://results.example/\uFFFD\uFFFD\uFFFD[31m" + QString(70, 'a') +
