@@ -225,9 +225,13 @@ int submit(const char *address_, const char *projectFile_, int kind_, const char
     case UploadResult::Cancelled:
         // The form may be all out and the answer on its way: only the
         // waiting for it has stopped.
-        uplinkMessage(QStringLiteral("The submission to %1 was cancelled. The server may have received the project "
-                                     "all the same.")
-                          .arg(where(address)),
+        uplinkMessage(outcome.serverMayHaveIt
+                          ? QStringLiteral("The submission to %1 was cancelled. The server may have received the "
+                                           "project all the same.")
+                                .arg(where(address))
+                          : QStringLiteral("The submission to %1 was cancelled before the proxy %2 had connected to "
+                                           "the server, so the server cannot have received the project.")
+                                .arg(where(address), shownHost(settings.proxyHost, settings.proxyPort)),
                       false);
         return UplinkCancelled;
     case UploadResult::TimedOut:
