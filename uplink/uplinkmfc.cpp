@@ -76,17 +76,25 @@ QString shownAddress(const QString &address_)
                                                                   : address_;
 }
 
-// Longer than DNS allows: 63 characters between dots, 253 in all. Qt lets
-// the second pass, and fails the first as if the name held a wrong character.
-bool hostTooLong(const QString &address_)
+// The host name as written, without user name and port; empty for an
+// address in brackets.
+QString hostNameOf(const QString &address_)
 {
     const Authority authority = authorityOf(address_);
     QString host = address_.mid(authority.from, authority.end - authority.from);
     host = host.mid(host.lastIndexOf(QLatin1Char('@')) + 1);
     if (host.startsWith(QLatin1Char('[')))
-        return false;
+        return {};
     if (const qsizetype colon = host.lastIndexOf(QLatin1Char(':')); colon >= 0)
         host.truncate(colon);
+    return host;
+}
+
+// Longer than DNS allows: 63 characters between dots, 253 in all. Qt lets
+// the second pass, and fails the first as if the name held a wrong character.
+bool hostTooLong(const QString &address_)
+{
+    QString host = hostNameOf(address_);
     if (host.endsWith(QLatin1Char('.')))
         host.chop(1);
     qsizetype total = 0;
@@ -113,6 +121,12 @@ QString unusableBecause(const QString &text_, const QUrl &address_)
         return QStringLiteral("its host name is longer than a host name can be (63 characters between dots, 253 in "
                               "all)");
     if (!address_.isValid()) {
+        if (const QString host = hostNameOf(text_); !host.isEmpty()) {
+            QUrl check;
+            check.setHost(host, QUrl::StrictMode);
+            if (!check.isValid())
+                return QStringLiteral("its host name holds a character that a host name cannot hold");
+        }
         // Qt's first clause is the reason; the rest repeats the address, password and all.
         QString reason = address_.errorString().section(QLatin1Char(';'), 0, 0).trimmed();
         if (!reason.isEmpty())
@@ -211,9 +225,13 @@ int submit(const char *address_, const char *projectFile_, int kind_, const char
     case UploadResult::Cancelled:
         // The form may be all out and the answer on its way: only the
         // waiting for it has stopped.
-        uplinkMessage(QStringLiteral("The submission to %1 was cancelled. The server may have received the project "
-                                     "all the same.")
-                          .arg(where(address)),
+        uplinkMessage(outcome.serverMayHaveIt
+                          ? QStringLiteral("The submission to %1 was cancelled. The server may have received the "
+                                           "project all the same.")
+                                .arg(where(address))
+                          : QStringLiteral("The submission to %1 was cancelled before the proxy %2 had connected to "
+                                           "the server, so the server cannot have received the project.")
+                                .arg(where(address), shownHost(settings.proxyHost, settings.proxyPort)),
                       false);
         return UplinkCancelled;
     case UploadResult::TimedOut:

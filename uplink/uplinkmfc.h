@@ -27,7 +27,8 @@ enum UplinkResult {
     UplinkNoHost = 1,      // the address names no host; nothing was sent
     UplinkRefused = 2,     // an unusable address or proxy host, or an unreadable file; nothing was sent
     UplinkFailed = 3,      // the transfer failed, timed out or the server said no
-    UplinkCancelled = 4,   // the user stopped it; the server may have the form all the same
+    UplinkCancelled = 4,   // the user stopped it; the server may have the form all the same, unless a
+                           // proxy had not connected to it yet
     UplinkNotRunning = -1, // no application, a call already running, or an internal error
 };
 

@@ -82,12 +82,23 @@ UplinkSettings readUplinkSettings()
     return settings;
 }
 
-QString withStandIns(QString text_)
+QString withStandIns(const QString &text_)
 {
-    for (QChar &c : text_)
-        if (c.category() == QChar::Other_Control)
-            c = QChar::ReplacementCharacter;
-    return text_;
+    QString shown;
+    shown.reserve(text_.size());
+    for (qsizetype i = 0; i < text_.size();) {
+        // A format character beyond the first plane, such as a tag, is a pair.
+        const qsizetype length =
+            text_[i].isHighSurrogate() && i + 1 < text_.size() && text_[i + 1].isLowSurrogate() ? 2 : 1;
+        const char32_t c = length == 2 ? QChar::surrogateToUcs4(text_[i], text_[i + 1]) : text_[i].unicode();
+        const QChar::Category category = QChar::category(c);
+        if (category == QChar::Other_Control || category == QChar::Other_Format)
+            shown += QChar(QChar::ReplacementCharacter);
+        else
+            shown += QStringView(text_).mid(i, length);
+        i += length;
+    }
+    return shown;
 }
 
 QString shownSetting(const QString &text_)

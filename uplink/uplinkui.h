@@ -29,9 +29,10 @@ struct UplinkSettings {
     int proxyPort = 0;
 };
 UplinkSettings readUplinkSettings();
-// Text as a box quotes it: each control character as a stand-in (U+FFFD),
-// so none breaks the line or sets a terminal colour.
-QString withStandIns(QString text_);
+// Text as a box quotes it: each control or format character as a stand-in
+// (U+FFFD), so none breaks the line, sets a terminal colour or turns the
+// text that follows it around.
+QString withStandIns(const QString &text_);
 // A setting as a box quotes it: its first 100 characters, then "...", with
 // stand-ins.
 QString shownSetting(const QString &text_);

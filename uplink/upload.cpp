@@ -15,9 +15,11 @@
 #include <curl/curl.h>
 #include <mutex>
 #include <poll.h>
+#include <string>
 #include <system_error>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #if defined(__linux__)
@@ -186,15 +188,15 @@ int statusCode(QByteArrayView line_)
     return code;
 }
 
-// What the other end wrote, as a box shows it: a control character as a
-// stand-in, so no bell or terminal colour goes on, and white space as one
-// blank.
+// What the other end wrote, as a box shows it: white space as one blank,
+// and any other control or format character as a stand-in, so no bell or
+// terminal colour goes on and nothing turns the text around.
 QString shortened(QString text_)
 {
     for (QChar &c : text_)
-        if (c.category() == QChar::Other_Control && !QStringView(u"\t\n\v\f\r").contains(c))
-            c = QChar::ReplacementCharacter;
-    text_ = text_.simplified();
+        if (QStringView(u"\t\n\v\f\r").contains(c))
+            c = QLatin1Char(' ');
+    text_ = withStandIns(text_).simplified();
     if (text_.size() > shownLimit)
         text_ = text_.left(shownLimit) + QStringLiteral("...");
     return text_;
@@ -211,7 +213,24 @@ struct ListFree {
     void operator()(curl_slist *list_) const { curl_slist_free_all(list_); }
 };
 
-enum class Stop { No, Idle, TooLong, Cancelled };
+// Late: the deadline passed while this end read from the proxy itself;
+// libcurl tells its own as a time-out.
+enum class Stop { No, Idle, Late, TooLong, Cancelled };
+
+// How the proxy ended its answer to the CONNECT after an interim answer,
+// when it did not open the tunnel.
+enum class AfterInterim { Nothing, Refused, Closed, Unreadable, Failed };
+
+// Where a head ends in bytes_: just past its empty line, looked for from
+// from_ on; -1 when it does not end there yet.
+qsizetype headEnd(const QByteArray &bytes_, qsizetype from_)
+{
+    const qsizetype bare = bytes_.indexOf("\n\n", from_);
+    const qsizetype full = bytes_.indexOf("\n\r\n", from_);
+    if (full >= 0 && (bare < 0 || full < bare))
+        return full + 3;
+    return bare >= 0 ? bare + 2 : -1;
+}
 
 // One post, run by libcurl on a thread of its own. The window thread sets
 // it up, may ask it to stop and reads the rest once the thread has ended;
@@ -220,9 +239,9 @@ enum class Stop { No, Idle, TooLong, Cancelled };
 // connection.
 class Transfer {
 public:
-    Transfer(int idleMs_, const QDeadlineTimer &deadline_, qint64 formSize_, QProgressBar *bar_)
-        : idle(std::chrono::milliseconds(idleMs_)), deadline(deadline_), formSize(formSize_), bar(bar_),
-          multi(curl_multi_init()), easy(curl_easy_init())
+    Transfer(int idleMs_, const QDeadlineTimer &deadline_, qint64 formSize_, int serverPort_, QProgressBar *bar_)
+        : idle(std::chrono::milliseconds(idleMs_)), deadline(deadline_), formSize(formSize_), serverPort(serverPort_),
+          bar(bar_), multi(curl_multi_init()), easy(curl_easy_init())
     {
         if (!ready())
             return;
@@ -249,8 +268,9 @@ public:
             curl_multi_remove_handle(multi.get(), handle());
         easy.reset();
         multi.reset();
-        if (held != CURL_SOCKET_BAD)
-            close(held);
+        for (const curl_socket_t left : {held, tunnel})
+            if (left != CURL_SOCKET_BAD)
+                close(left);
     }
     Transfer(const Transfer &) = delete;
     Transfer &operator=(const Transfer &) = delete;
@@ -283,14 +303,45 @@ public:
     CURLcode code = CURLE_OK;
     bool heard = false;        // a byte came from the other end
     bool headersEnded = false; // the last header of the final answer came
+    bool endedByPeer = false;  // the other end had closed the connection when libcurl closed it
     QByteArray reason;         // of the final answer's status line
     QByteArray proxyReason;    // of the proxy's answer to the tunnel's CONNECT
-    int proxyStatus = 0;       // of the proxy's refusal after an interim answer; 0: none
+    // The proxy opened the tunnel after an interim answer, which libcurl
+    // took for a refusal: the transfer went on through it all the same.
+    bool tunnelOpened = false;
+    // Otherwise, when the proxy gave an interim answer: how it ended.
+    AfterInterim afterInterim = AfterInterim::Nothing;
+    int interimStatus = 0;    // of its last interim answer
+    QByteArray interimReason; // of its last interim answer
+    int proxyStatus = 0;      // of its refusal
+    int proxyError = 0;       // the system's error that ended its connection
     char error[CURL_ERROR_SIZE] = {};
 
 private:
-    // On the transfer's thread: until libcurl is done or a reason to stop.
+    // On the transfer's thread.
     void run()
+    {
+        perform();
+        if (held == CURL_SOCKET_BAD)
+            return;
+        const curl_socket_t proxied = std::exchange(held, CURL_SOCKET_BAD);
+        if (!readProxysLastWord(proxied)) {
+            forget(proxied);
+            close(proxied);
+            return;
+        }
+        tunnel = proxied;
+        if (carryThrough())
+            perform();
+        // Not taken by libcurl.
+        if (tunnel != CURL_SOCKET_BAD) {
+            forget(tunnel);
+            close(std::exchange(tunnel, CURL_SOCKET_BAD));
+        }
+    }
+
+    // Until libcurl is done or a reason to stop.
+    void perform()
     {
         lastMoved = Clock::now();
         int running = 1;
@@ -306,49 +357,106 @@ private:
                 done = true;
                 code = message->data.result;
             }
-        if (held != CURL_SOCKET_BAD) {
-            readProxysLastWord();
-            forget(held);
-            close(held);
-            held = CURL_SOCKET_BAD;
-        }
     }
 
     // libcurl takes an interim answer to the CONNECT (1xx) for the proxy's
     // last word and gives up, but the proxy's verdict comes after it: read
-    // here from the connection libcurl left, until the first head that is
-    // no interim one, the end of the connection, or a reason to stop.
-    void readProxysLastWord()
+    // here from the connection libcurl left, head by head, within the
+    // limits of any answer. Only the heads are taken from the connection,
+    // so that what follows a tunnel's opening is left for the handshake.
+    // True when the proxy opened the tunnel.
+    bool readProxysLastWord(curl_socket_t socket_)
     {
-        QByteArray heads;
+        QByteArray head;
         lastMoved = Clock::now();
-        while (!cancelled && !deadline.hasExpired() && Clock::now() - lastMoved < idle && heads.size() <= answerLimit) {
-            pollfd ready{held, POLLIN, 0};
+        for (;;) {
+            if (cancelled)
+                stopped = Stop::Cancelled;
+            else if (deadline.hasExpired())
+                stopped = Stop::Late;
+            else if (Clock::now() - lastMoved >= idle)
+                stopped = Stop::Idle;
+            if (stopped != Stop::No)
+                return false;
+            pollfd ready{socket_, POLLIN, 0};
             if (poll(&ready, 1, pollMs) <= 0)
                 continue;
             char buffer[4096];
-            const ssize_t got = recv(held, buffer, sizeof buffer, MSG_DONTWAIT);
+            const ssize_t got = recv(socket_, buffer, sizeof buffer, MSG_PEEK | MSG_DONTWAIT);
             if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
                 continue;
-            if (got <= 0)
-                return;
-            lastMoved = Clock::now();
-            heads.append(buffer, qsizetype(got));
-            for (qsizetype end; (end = heads.indexOf("\r\n\r\n")) >= 0;) {
-                const QByteArray line = heads.left(heads.indexOf('\n'));
-                heads.remove(0, end + 4);
-                const int status = statusCode(line);
-                if (status >= 100 && status < 200)
-                    continue;
-                // A tunnel opened after all is one libcurl has given up on:
-                // its interim answer is what the box tells.
-                if (status >= 300) {
-                    proxyStatus = status;
-                    proxyReason = reasonPhrase(line);
-                }
-                return;
+            if (got <= 0) {
+                proxyError = got < 0 ? errno : 0;
+                afterInterim = got < 0         ? AfterInterim::Failed
+                               : head.isEmpty() ? AfterInterim::Closed
+                                                : AfterInterim::Unreadable;
+                return false;
             }
+            const qsizetype before = head.size();
+            head.append(buffer, qsizetype(got));
+            const qsizetype end = headEnd(head, std::max<qsizetype>(0, before - 2));
+            const qsizetype take = end >= 0 ? end - before : qsizetype(got);
+            if (recv(socket_, buffer, size_t(take), MSG_DONTWAIT) != ssize_t(take)) {
+                proxyError = errno;
+                afterInterim = AfterInterim::Failed;
+                return false;
+            }
+            head.truncate(before + take);
+            lastMoved = Clock::now();
+            headerBytes += take;
+            if (headerBytes > answerLimit) {
+                stopped = Stop::TooLong;
+                return false;
+            }
+            if (end < 0)
+                continue;
+            const QByteArray line = head.left(head.indexOf('\n'));
+            head.clear();
+            const int status = statusCode(line);
+            if (status >= 100 && status < 200) {
+                interimStatus = status;
+                interimReason = reasonPhrase(line);
+                continue;
+            }
+            if (status >= 200 && status < 300) {
+                tunnelOpened = true;
+                return true;
+            }
+            afterInterim = status >= 300 ? AfterInterim::Refused : AfterInterim::Unreadable;
+            proxyStatus = status;
+            proxyReason = reasonPhrase(line);
+            return false;
         }
+    }
+
+    // The tunnel is open: libcurl takes it for a connection to the server
+    // that it made itself, and shakes hands through it with the server's
+    // name, as through a tunnel of its own. The server's answer has the
+    // limits of its own, apart from the proxy's.
+    bool carryThrough()
+    {
+        curl_multi_remove_handle(multi.get(), handle());
+        added = false;
+        // Any address: nothing is looked up or connected to.
+        resolve.reset(curl_slist_append(nullptr, ("*:" + std::to_string(serverPort) + ":127.0.0.1").c_str()));
+        if (!resolve)
+            return false;
+        curl_easy_setopt(handle(), CURLOPT_PROXY, "");
+        curl_easy_setopt(handle(), CURLOPT_RESOLVE, resolve.get());
+        curl_easy_setopt(handle(), CURLOPT_OPENSOCKETFUNCTION, &Transfer::onOpen);
+        curl_easy_setopt(handle(), CURLOPT_OPENSOCKETDATA, this);
+        if (!deadline.isForever())
+            curl_easy_setopt(handle(), CURLOPT_TIMEOUT_MS, long(std::max<qint64>(1, deadline.remainingTime())));
+        done = false;
+        code = CURLE_OK;
+        error[0] = 0;
+        progressBytes = headerBytes = seenBytes = received = 0;
+        statusLineNext = true;
+        headStatus = 0;
+        proxyInterim = false;
+        reason.clear();
+        added = curl_multi_add_handle(multi.get(), handle()) == CURLM_OK;
+        return added;
     }
 
     void forget(curl_socket_t socket_)
@@ -434,6 +542,10 @@ private:
             if (code == 0) {
                 self.proxyReason = self.reason;
                 self.proxyInterim = self.headStatus >= 100 && self.headStatus < 200;
+                if (self.proxyInterim) {
+                    self.interimStatus = self.headStatus;
+                    self.interimReason = self.reason;
+                }
             }
             self.headersEnded = code >= 200;
             self.statusLineNext = true;
@@ -460,14 +572,29 @@ private:
 
     static int onSocket(void *self_, curl_socket_t socket_, curlsocktype)
     {
-        static_cast<Transfer *>(self_)->sockets.push_back({socket_, 0});
+        auto &self = *static_cast<Transfer *>(self_);
+        if (socket_ == self.given)
+            return CURL_SOCKOPT_ALREADY_CONNECTED;
+        self.sockets.push_back({socket_, 0});
         return CURL_SOCKOPT_OK;
+    }
+
+    // Only ever asked for the connection to the server through the tunnel.
+    static curl_socket_t onOpen(void *self_, curlsocktype purpose_, curl_sockaddr *)
+    {
+        auto &self = *static_cast<Transfer *>(self_);
+        if (purpose_ != CURLSOCKTYPE_IPCXN || self.tunnel == CURL_SOCKET_BAD)
+            return CURL_SOCKET_BAD;
+        self.given = std::exchange(self.tunnel, CURL_SOCKET_BAD);
+        return self.given;
     }
 
     static int onClose(void *self_, curl_socket_t socket_)
     {
         auto &self = *static_cast<Transfer *>(self_);
         self.heard = self.heard || socketBytes(socket_).received > 0;
+        char byte = 0;
+        self.endedByPeer = recv(socket_, &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
         // What the proxy says after its interim answer is still to come.
         if (self.proxyInterim && self.held == CURL_SOCKET_BAD) {
             self.held = socket_;
@@ -485,6 +612,7 @@ private:
     const Clock::duration idle;
     const QDeadlineTimer deadline;
     const qint64 formSize;
+    const int serverPort;
     QProgressBar *const bar;
     std::atomic<bool> cancelled = false;
     std::atomic<int> shownStep = 0;
@@ -499,7 +627,10 @@ private:
     bool statusLineNext = true;
     int headStatus = 0;        // of the head being read
     bool proxyInterim = false; // the proxy's last head was an interim answer
-    curl_socket_t held = CURL_SOCKET_BAD;
+    curl_socket_t held = CURL_SOCKET_BAD;   // left by libcurl after an interim answer
+    curl_socket_t tunnel = CURL_SOCKET_BAD; // opened after it, until libcurl takes it
+    curl_socket_t given = CURL_SOCKET_BAD;  // the tunnel, once libcurl took it
+    std::unique_ptr<curl_slist, ListFree> resolve;
     std::vector<Socket> sockets;
     std::unique_ptr<CURLM, MultiFree> multi;
     std::unique_ptr<CURL, EasyFree> easy;
@@ -507,9 +638,10 @@ private:
     std::thread worker;
 };
 
+// libcurl's words end some texts with a blank.
 QString curlText(const Transfer &transfer_)
 {
-    return QString::fromLatin1(transfer_.error[0] ? transfer_.error : curl_easy_strerror(transfer_.code));
+    return QString::fromLatin1(transfer_.error[0] ? transfer_.error : curl_easy_strerror(transfer_.code)).trimmed();
 }
 
 // Who is at the other end of the connection. Through a proxy that is the
@@ -538,7 +670,7 @@ FarEnd farEnd(const Transfer &transfer_, const QUrl &address_, const UplinkSetti
     far.tunnel = address_.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
     long status = 0;
     curl_easy_getinfo(transfer_.handle(), CURLINFO_HTTP_CONNECTCODE, &status);
-    far.tunnelOpen = status / 100 == 2;
+    far.tunnelOpen = status / 100 == 2 || transfer_.tunnelOpened;
     return far;
 }
 
@@ -587,6 +719,16 @@ QString unreadable(const FarEnd &far_, const QString &why_)
                : QStringLiteral("the server's answer could not be read (%1)").arg(why_);
 }
 
+// No answer at all, or only part of a head.
+QString endedWithoutAnswer(const FarEnd &far_)
+{
+    if (far_.proxyAlone())
+        return QStringLiteral("the proxy %1 gave no readable answer and did not connect to the server").arg(far_.proxy);
+    return far_.direct() ? QStringLiteral("the connection ended without a readable answer")
+                         : QStringLiteral("the connection through the proxy %1 ended without a readable answer")
+                               .arg(far_.proxy);
+}
+
 // Through a proxy, the proxy is the one this end is connected to.
 QString closed(const FarEnd &far_, const QString &why_)
 {
@@ -601,18 +743,34 @@ QString closed(const FarEnd &far_, const QString &why_)
 // What went wrong when libcurl said so.
 QString failure(const Transfer &transfer_, const FarEnd &far_, const QUrl &address_, const UplinkSettings &settings_)
 {
-    // A proxy that will not open the tunnel has spoken for itself, with its
-    // verdict after any interim answer.
+    // A proxy that will not open the tunnel has spoken for itself: after an
+    // interim answer as this end read it, before one as libcurl did.
+    const auto systemText = [](long error_) {
+        return QString::fromStdString(std::generic_category().message(int(error_)));
+    };
+    switch (transfer_.afterInterim) {
+    case AfterInterim::Refused:
+        return QStringLiteral("the proxy %1 answered %2 and did not connect to the server")
+            .arg(far_.proxy,
+                 statusText(transfer_.proxyStatus, shortened(QString::fromLatin1(transfer_.proxyReason))));
+    case AfterInterim::Closed:
+        return QStringLiteral("the proxy %1 closed the connection after %2 and did not connect to the server")
+            .arg(far_.proxy,
+                 statusText(transfer_.interimStatus, shortened(QString::fromLatin1(transfer_.interimReason))));
+    case AfterInterim::Unreadable:
+        return endedWithoutAnswer(far_);
+    case AfterInterim::Failed:
+        return closed(far_, systemText(transfer_.proxyError));
+    case AfterInterim::Nothing:
+        break;
+    }
     long proxyStatus = 0;
     curl_easy_getinfo(transfer_.handle(), CURLINFO_HTTP_CONNECTCODE, &proxyStatus);
-    if (transfer_.proxyStatus != 0)
-        proxyStatus = transfer_.proxyStatus;
     if (proxyStatus != 0 && proxyStatus / 100 != 2)
         return QStringLiteral("the proxy %1 answered %2 and did not connect to the server")
             .arg(far_.proxy, statusText(proxyStatus, shortened(QString::fromLatin1(transfer_.proxyReason))));
     long systemError = 0;
     curl_easy_getinfo(transfer_.handle(), CURLINFO_OS_ERRNO, &systemError);
-    const QString systemText = QString::fromStdString(std::generic_category().message(int(systemError)));
     // A reset reaches libcurl while it sends, reads or shakes hands, as it
     // happens: the same end each way.
     const bool reset = systemError == ECONNRESET || systemError == EPIPE || systemError == ECONNABORTED;
@@ -622,15 +780,15 @@ QString failure(const Transfer &transfer_, const FarEnd &far_, const QUrl &addre
     case CURLE_COULDNT_RESOLVE_PROXY:
         return QStringLiteral("the proxy host %1 was not found").arg(shownHost(settings_.proxyHost));
     case CURLE_COULDNT_CONNECT: {
-        const QString why = systemError ? systemText : curlText(transfer_);
+        const QString why = systemError ? systemText(systemError) : curlText(transfer_);
         // Through a proxy, the proxy is all this end connects to.
         return far_.direct() ? why : QStringLiteral("the proxy %1 cannot be reached: %2").arg(far_.proxy, why);
     }
     case CURLE_GOT_NOTHING:
-        return QStringLiteral("the connection ended without a readable answer");
+        return endedWithoutAnswer(far_);
     case CURLE_SSL_CONNECT_ERROR:
         if (reset)
-            return closed(far_, systemText);
+            return closed(far_, systemText(systemError));
         // OpenSSL's words for a first record that is no TLS at all. Through
         // the tunnel, the proxy may be the one speaking.
         if (QByteArrayView(transfer_.error).contains("wrong version number"))
@@ -638,11 +796,17 @@ QString failure(const Transfer &transfer_, const FarEnd &far_, const QUrl &addre
                                  : QStringLiteral("the server behind the proxy %1 did not speak TLS, which an https "
                                                   "address calls for, or the proxy spoke in its place")
                                        .arg(far_.proxy);
+        // OpenSSL's words for a handshake that met the end of the connection.
+        if (transfer_.endedByPeer && QByteArrayView(transfer_.error).contains("SSL_ERROR_SYSCALL"))
+            return far_.direct() ? QStringLiteral("the server closed the connection during the secure handshake")
+                                 : QStringLiteral("the server behind the proxy %1, or the proxy, closed the "
+                                                  "connection during the secure handshake")
+                                       .arg(far_.proxy);
         return curlText(transfer_);
     case CURLE_SEND_ERROR:
     case CURLE_RECV_ERROR:
         if (reset)
-            return closed(far_, systemText);
+            return closed(far_, systemText(systemError));
         // libcurl's words for an answer to the CONNECT longer than it takes.
         if (far_.proxyAlone() && QByteArrayView(transfer_.error).contains("response too large"))
             return tooLong(far_);
@@ -707,7 +871,7 @@ UploadOutcome runUpload(const UploadRequest &request_, const UplinkSettings &set
     UploadOutcome outcome;
     QEventLoop loop;
     bool finished = false;
-    Transfer transfer(idleMs_, deadline_, form.size(), bar);
+    Transfer transfer(idleMs_, deadline_, form.size(), request_.address.port(443), bar);
     curl_slist *headerList = nullptr;
     for (const QByteArray &header : {"Content-Type: multipart/form-data; boundary=" + boundary,
                                      // The form goes at once, not after the server's go-ahead.
@@ -807,9 +971,10 @@ UploadOutcome runUpload(const UploadRequest &request_, const UplinkSettings &set
     }
     curl_off_t sent = 0;
     curl_easy_getinfo(h, CURLINFO_SIZE_UPLOAD_T, &sent);
-    if (cancelled || transfer.stopped == Stop::Cancelled)
+    if (cancelled || transfer.stopped == Stop::Cancelled) {
         outcome.result = UploadResult::Cancelled;
-    else if (transfer.stopped == Stop::Idle)
+        outcome.serverMayHaveIt = !far.proxyAlone();
+    } else if (transfer.stopped == Stop::Idle)
         outcome.result = UploadResult::TimedOut;
     else if (transfer.stopped == Stop::TooLong
              // What libcurl says, without a word more, of a status or
@@ -817,7 +982,7 @@ UploadOutcome runUpload(const UploadRequest &request_, const UplinkSettings &set
              || (transfer.done && transfer.code == CURLE_OUT_OF_MEMORY && transfer.heard)) {
         outcome.result = UploadResult::AnswerTooLong;
         outcome.what = tooLong(far);
-    } else if (transfer.done && transfer.code == CURLE_OPERATION_TIMEDOUT)
+    } else if (transfer.stopped == Stop::Late || (transfer.done && transfer.code == CURLE_OPERATION_TIMEDOUT))
         outcome.result = UploadResult::TookTooLong;
     else if (outcome.status != 0 && (outcome.status < 200 || outcome.status > 299)) {
         outcome.result = UploadResult::ServerSaidNo;
@@ -831,7 +996,7 @@ UploadOutcome runUpload(const UploadRequest &request_, const UplinkSettings &set
         outcome.what = failure(transfer, far, request_.address, settings_);
     else if (!transfer.headersEnded)
         // A status line, or some headers, then the end of the connection.
-        outcome.what = QStringLiteral("the connection ended without a readable answer");
+        outcome.what = endedWithoutAnswer(far);
     else if (sent < form.size()) {
         // libcurl stops sending once an answer that closes the connection is
         // in, and calls that a success.

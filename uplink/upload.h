@@ -41,6 +41,9 @@ struct UploadOutcome {
     // naming who said it: the server, or the proxy it came through. Empty
     // when the result says it all.
     QString what;
+    // False when a cancelled upload cannot have reached the server: the
+    // proxy had not connected to it yet.
+    bool serverMayHaveIt = true;
 };
 
 // A host as the boxes name it: an IPv6 address in brackets, followed by the
@@ -58,6 +61,7 @@ QString uploadFileName(const QString &path_);
 // it. The form is read from the request's files as they are. The transfer
 // runs on a thread of its own that ends before the call returns. The
 // address's user name and password are never sent, and redirects are not
-// followed.
+// followed. A tunnel that the proxy opens after an interim answer is taken
+// as any other.
 UploadOutcome runUpload(const UploadRequest &request_, const UplinkSettings &settings_, int idleMs_,
                         const QDeadlineTimer &deadline_);

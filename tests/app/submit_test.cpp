@@ -24,6 +24,7 @@
 #include <QTcpSocket>
 #include <QTest>
 #include <QTextBlock>
+#include <QTimer>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -129,6 +130,9 @@ public:
         ResetOnHead,  // the connection reset once the request's head is in
         ResetOnData,  // the connection reset once any bytes came, such as a TLS greeting
         RawOnData,    // the bytes given once any bytes came, then the connection closed
+        RawHeld,      // the bytes given, the connection left open
+        Endless,      // the bytes given over and over, as fast as the client takes them
+        Trickle,      // the bytes given over and over, a byte every 50 ms
     };
 
     explicit UploadServer(Answer answer_ = Answer::Ok, QByteArray raw_ = {},
@@ -169,8 +173,11 @@ public:
     std::vector<Request> requests;
     int connections = 0;
     // As a proxy: a CONNECT is answered with a tunnel, and what comes
-    // through it is answered as told.
+    // through it is answered as told, or passed on to the relay port.
     bool grantsTunnel = false;
+    QByteArray tunnelAnswer = "HTTP/1.1 200 Connection established\r\n\r\n";
+    quint16 relayPort = 0;
+    QByteArray relayed; // what the client sent through the tunnel
     // Called once each request is answered, while the client waits for the answer.
     std::function<void()> answered;
 
@@ -208,7 +215,11 @@ private:
             if (connecting) {
                 *tunnelled = true;
                 buffer->clear();
-                socket_->write("HTTP/1.1 200 Connection established\r\n\r\n");
+                socket_->write(tunnelAnswer);
+                if (relayPort != 0) {
+                    disconnect(socket_, &QTcpSocket::readyRead, this, nullptr);
+                    relay(socket_);
+                }
                 return;
             }
             disconnect(socket_, &QTcpSocket::readyRead, this, nullptr);
@@ -218,6 +229,25 @@ private:
             case Answer::ResetOnData:
             case Answer::RawOnData:
                 return;
+            case Answer::RawHeld:
+                socket_->write(raw);
+                return;
+            case Answer::Endless:
+                connect(socket_, &QTcpSocket::bytesWritten, socket_, [this, socket_] {
+                    if (socket_->bytesToWrite() < 4 * raw.size())
+                        socket_->write(raw);
+                });
+                socket_->write(raw);
+                return;
+            case Answer::Trickle: {
+                auto *timer = new QTimer(socket_);
+                connect(timer, &QTimer::timeout, socket_, [this, socket_, at = qsizetype(0)]() mutable {
+                    socket_->write(raw.mid(at++ % raw.size(), 1));
+                });
+                connect(socket_, &QAbstractSocket::disconnected, timer, &QTimer::stop);
+                timer->start(50);
+                return;
+            }
             case Answer::Reset:
                 reset(socket_);
                 return;
@@ -246,6 +276,22 @@ private:
                 answered();
             socket_->disconnectFromHost();
         });
+    }
+
+    // Passes what comes through the tunnel on to the relay port and back.
+    void relay(QTcpSocket *socket_)
+    {
+        auto *target = new QTcpSocket(socket_);
+        sockets.emplace_back(target);
+        target->connectToHost(QHostAddress::LocalHost, relayPort);
+        connect(socket_, &QTcpSocket::readyRead, target, [this, socket_, target] {
+            const QByteArray bytes = socket_->readAll();
+            relayed += bytes;
+            target->write(bytes);
+        });
+        connect(target, &QTcpSocket::readyRead, socket_, [socket_, target] { socket_->write(target->readAll()); });
+        connect(target, &QTcpSocket::disconnected, socket_, &QTcpSocket::disconnectFromHost);
+        connect(socket_, &QTcpSocket::disconnected, target, &QTcpSocket::disconnectFromHost);
     }
 
     // Closed at once, with what the client sent still unread: the system
@@ -546,6 +592,54 @@ TEST_F(Submission, ACancelSaysTheServerMayHaveTheProject)
     expectAsItWas();
 }
 
+// Until the proxy has opened the tunnel of an https upload, nothing can
+// have gone to the server.
+TEST_F(Submission, ACancelBeforeTheProxyOpensTheTunnelSaysTheServerCannotHaveTheProject)
+{
+    struct Case {
+        const char *name;
+        UploadServer::Answer answer;
+        QByteArray raw;
+    };
+    const Case cases[] = {
+        {"a proxy that says nothing", UploadServer::Answer::Never, {}},
+        {"a proxy that gave an interim answer", UploadServer::Answer::RawHeld, "HTTP/1.1 100 Continue\r\n\r\n"},
+    };
+    setHost("https://upload.invalid");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        UploadServer proxy(c.answer, c.raw);
+        RegistryStore store(programKey());
+        store.writeString(uplinkSettingsSection, uplinkProxyHostValue, "127.0.0.1");
+        store.writeInteger(uplinkSettingsSection, uplinkProxyPortValue, proxy.port());
+        // The user gives up while the proxy keeps the upload waiting.
+        bool pressed = false;
+        QTimer press;
+        press.setSingleShot(true);
+        QObject::connect(&press, &QTimer::timeout, [&] {
+            auto *progress = libraryWindow<QProgressDialog>("UplinkProgress");
+            ASSERT_TRUE(progress);
+            auto *cancel = progress->findChild<QPushButton *>();
+            ASSERT_TRUE(cancel);
+            cancel->click();
+            pressed = true;
+        });
+        press.start(1000);
+        submit();
+        EXPECT_TRUE(pressed);
+        EXPECT_EQ(libraryMessages(), QStringList{"The submission to upload.invalid was cancelled before the proxy " +
+                                                 proxy.host() +
+                                                 " had connected to the server, so the server cannot have received "
+                                                 "the project."});
+        closeLibraryWindows();
+        proxy.waitUntilIdle();
+        EXPECT_EQ(proxy.connections, 1);
+        ASSERT_EQ(proxy.requests.size(), 1u);
+        EXPECT_EQ(proxy.requests[0].requestLine, "CONNECT upload.invalid:443 HTTP/1.1");
+        expectAsItWas();
+    }
+}
+
 struct FailureCase {
     const char *name;
     // Connected: the server took a connection and read no request on it.
@@ -686,6 +780,9 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"ControlCharactersInTheReason", FailureCase::Served, UploadServer::Answer::Raw,
                     "The upload to %1 failed: the server answered 503 Busy\uFFFD\uFFFD[31m.", "%1",
                     "HTTP/1.1 503 Busy\x07\x1b[31m\r\nContent-Length: 0\r\n\r\n"},
+        FailureCase{"FormatCharacterInTheReason", FailureCase::Served, UploadServer::Answer::Raw,
+                    "The upload to %1 failed: the server answered 503 Bu\uFFFDsy.", "%1",
+                    "HTTP/1.1 503 Bu\xADsy\r\nContent-Length: 0\r\n\r\n"},
         FailureCase{"ControlCharactersInTheRedirect", FailureCase::Served, UploadServer::Answer::Raw,
                     "The upload to %1 failed: the server answered 302 Found and points to /else\uFFFDwhere\uFFFD.",
                     "%1", "HTTP/1.1 302 Found\r\nLocation: /else\x1bwhere\x7f\r\nContent-Length: 0\r\n\r\n"},
@@ -696,6 +793,9 @@ INSTANTIATE_TEST_SUITE_P(
         // The server shut the door in the TLS greeting.
         FailureCase{"ResetInTheTlsHandshake", FailureCase::Connected, UploadServer::Answer::ResetOnData,
                     "The upload to %1 failed: the server closed the connection (Connection reset by peer).",
+                    "https://%1"},
+        FailureCase{"ClosedInTheTlsHandshake", FailureCase::Connected, UploadServer::Answer::RawOnData,
+                    "The upload to %1 failed: the server closed the connection during the secure handshake.",
                     "https://%1"},
         // A plain http server at an https address.
         FailureCase{"NoTlsFromTheServer", FailureCase::Connected, UploadServer::Answer::RawOnData,
@@ -860,6 +960,10 @@ TEST_F(Submission, TheSettingsRefuseWhatCannotBeUsed)
         {"a proxy address", "results.example", "proxy.example/path",
          "The proxy host \"proxy.example/path\" cannot be used: it is not a host name or address. The settings were "
          "not saved."},
+        // U+202E would turn the rest of the box around.
+        {"a proxy host with a format character", "results.example", QString::fromUtf8("proxy\u202Eelpmaxe"),
+         "The proxy host \"proxy\uFFFDelpmaxe\" cannot be used: it is not a host name or address. The settings "
+         "were not saved."},
         {"a proxy host with control characters", "results.example", "proxy\r\n\x1b[31m.example",
          "The proxy host \"proxy\uFFFD\uFFFD\uFFFD[31m.example\" cannot be used: it is not a host name or address. "
          "The settings were not saved."},
@@ -1003,6 +1107,7 @@ struct ProxyCase {
     QByteArray raw;            // the proxy's bytes, for the answers that take them
     QString message;           // after "The upload to upload.invalid failed: "; %1: the proxy's host and port
     bool grantsTunnel = false; // the answer is what comes through the tunnel
+    bool interimFirst = false; // the tunnel opens after an interim answer
 };
 
 void PrintTo(const ProxyCase &c_, std::ostream *os_) { *os_ << c_.name; }
@@ -1018,6 +1123,8 @@ TEST_P(SubmissionThroughAProxy, IsToldAsThroughTheProxy)
     const ProxyCase &c = GetParam();
     UploadServer proxy(c.answer, c.raw);
     proxy.grantsTunnel = c.grantsTunnel;
+    if (c.interimFirst)
+        proxy.tunnelAnswer.prepend("HTTP/1.1 100 Continue\r\n\r\n");
     ScopedEnvironment shortTimeout(uplinkTimeoutVariable, "2000");
     setHost(QString::fromLatin1(c.scheme) + "://upload.invalid");
     RegistryStore store(programKey());
@@ -1051,9 +1158,23 @@ INSTANTIATE_TEST_SUITE_P(
         ProxyCase{"TunnelRefusedAfterAnInterimAnswer", "https", UploadServer::Answer::Raw,
                   "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\n\r\n",
                   "the proxy %1 answered 403 Forbidden and did not connect to the server"},
+        // Whatever ends the answer after an interim one is told as it is.
         ProxyCase{"TunnelInterimAnswerThenClose", "https", UploadServer::Answer::Raw,
                   "HTTP/1.1 100 Continue\r\n\r\n",
-                  "the proxy %1 answered 100 Continue and did not connect to the server"},
+                  "the proxy %1 closed the connection after 100 Continue and did not connect to the server"},
+        ProxyCase{"TunnelInterimAnswerThenSilence", "https", UploadServer::Answer::RawHeld,
+                  "HTTP/1.1 100 Continue\r\n\r\n", "nothing moved for 2 seconds"},
+        ProxyCase{"TunnelInterimAnswersTrickling", "https", UploadServer::Answer::Trickle,
+                  "HTTP/1.1 100 Continue\r\n\r\n", "it did not end within 4 seconds"},
+        ProxyCase{"TunnelInterimAnswersWithoutEnd", "https", UploadServer::Answer::Endless,
+                  "HTTP/1.1 100 Continue\r\n\r\n",
+                  "the answer of the proxy %1 is too long, and the proxy did not connect to the server"},
+        ProxyCase{"TunnelRefusedAtLengthAfterAnInterimAnswer", "https", UploadServer::Answer::Raw,
+                  "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 403 " + QByteArray(1 << 20, 'f') + "\r\n\r\n",
+                  "the answer of the proxy %1 is too long, and the proxy did not connect to the server"},
+        ProxyCase{"TunnelGarbageAfterAnInterimAnswer", "https", UploadServer::Answer::Raw,
+                  "HTTP/1.1 100 Continue\r\n\r\n\x01\x02garbage\r\n\r\n",
+                  "the proxy %1 gave no readable answer and did not connect to the server"},
         ProxyCase{"TunnelRefusedAtLength", "https", UploadServer::Answer::Raw,
                   "HTTP/1.1 403 " + QByteArray(1000000, 'f') + "\r\nContent-Length: 0\r\n\r\n",
                   "the answer of the proxy %1 is too long, and the proxy did not connect to the server"},
@@ -1072,6 +1193,23 @@ INSTANTIATE_TEST_SUITE_P(
                   true},
         ProxyCase{"TunnelResetInTheTlsHandshake", "https", UploadServer::Answer::ResetOnData, {},
                   "the connection through the proxy %1 was closed (Connection reset by peer)", true},
+        ProxyCase{"TunnelClosedInTheTlsHandshake", "https", UploadServer::Answer::RawOnData, {},
+                  "the server behind the proxy %1, or the proxy, closed the connection during the secure handshake",
+                  true},
+        // A tunnel opened after an interim answer is a tunnel all the same:
+        // the upload goes on through it.
+        ProxyCase{"TunnelAfterAnInterimAnswerToPlainHttp", "https", UploadServer::Answer::RawOnData,
+                  "HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n",
+                  "the server behind the proxy %1 did not speak TLS, which an https address calls for, or the proxy "
+                  "spoke in its place",
+                  true, true},
+        ProxyCase{"TunnelAfterAnInterimAnswerResetInTheTlsHandshake", "https", UploadServer::Answer::ResetOnData, {},
+                  "the connection through the proxy %1 was closed (Connection reset by peer)", true, true},
+        ProxyCase{"TunnelAfterAnInterimAnswerThenSilence", "https", UploadServer::Answer::Never, {},
+                  "nothing moved for 2 seconds", true, true},
+        ProxyCase{"TunnelAfterAnInterimAnswerClosedInTheTlsHandshake", "https", UploadServer::Answer::RawOnData, {},
+                  "the server behind the proxy %1, or the proxy, closed the connection during the secure handshake",
+                  true, true},
         // Over http, a password asked for is the proxy's own.
         ProxyCase{"PasswordAskedFor", "http", UploadServer::Answer::Raw,
                   "HTTP/1.1 407 Proxy Authentication Required\r\nProxy-Authenticate: Basic realm=\"proxy\"\r\n"
@@ -1090,7 +1228,12 @@ INSTANTIATE_TEST_SUITE_P(
         ProxyCase{"NotHttp", "http", UploadServer::Answer::NotHttp, {},
                   "the answer through the proxy %1 could not be read (Received HTTP/0.9 when not allowed)"},
         ProxyCase{"Reset", "http", UploadServer::Answer::Reset, {},
-                  "the connection through the proxy %1 was closed (Connection reset by peer)"}),
+                  "the connection through the proxy %1 was closed (Connection reset by peer)"},
+        ProxyCase{"ClosedWithoutAWord", "http", UploadServer::Answer::Close, {},
+                  "the connection through the proxy %1 ended without a readable answer"},
+        ProxyCase{"StatusLineThenClose", "http", UploadServer::Answer::Raw,
+                  "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n",
+                  "the connection through the proxy %1 ended without a readable answer"}),
     [](const ::testing::TestParamInfo<ProxyCase> &info_) { return std::string(info_.param.name); });
 
 TEST_F(Submission, AnIpv6HostIsNamedInBrackets)
@@ -1186,6 +1329,10 @@ TEST(UplinkLibrary, RefusesWhatItCannotSend)
     const QByteArray controlPath = "http://results.example/a\r\nX-Evil: 1\x1b[31m/servlets/upload_pr2001";
     const QByteArray controlHost = "http://user:secret@results\x1b[31m.example/servlets/upload_pr2001";
     const QByteArray controlLong = "http://results.example/\r\n\x1b[31m" + QByteArray(3000, 'a');
+    // Format characters: U+202E, which shows what follows it the other way
+    // round, and a tag beyond the first plane, U+E0041.
+    const QByteArray formatHost =
+        QString::fromUtf8("http://results\u202Eelpmaxe\U000E0041/servlets/upload_pr2001").toUtf8();
     const Case cases[] = {
         {"", presentPath.constData(), nullptr, UplinkNoHost, "No upload host is set, so nothing was uploaded.",
          "Set the upload host"},
@@ -1218,8 +1365,12 @@ TEST(UplinkLibrary, RefusesWhatItCannotSend)
          "cannot be used: invalid path (character '\uFFFD' not permitted). Nothing was uploaded.",
          "Correct the upload host"},
         {controlHost, presentPath.constData(), nullptr, UplinkRefused,
-         "The upload address \"http://results\uFFFD[31m.example/servlets/upload_pr2001\" cannot be used: invalid "
-         "hostname (contains invalid characters). Nothing was uploaded.",
+         "The upload address \"http://results\uFFFD[31m.example/servlets/upload_pr2001\" cannot be used: its host "
+         "name holds a character that a host name cannot hold. Nothing was uploaded.",
+         "Correct the upload host"},
+        {formatHost, presentPath.constData(), nullptr, UplinkRefused,
+         "The upload address \"http://results\uFFFDelpmaxe\uFFFD/servlets/upload_pr2001\" cannot be used: its host "
+         "name holds a character that a host name cannot hold. Nothing was uploaded.",
          "Correct the upload host"},
         {controlLong, presentPath.constData(), nullptr, UplinkRefused,
          "The upload address \"http://results.example/\uFFFD\uFFFD\uFFFD[31m" + QString(70, 'a') +
@@ -1367,6 +1518,47 @@ TEST(UplinkLibrary, AServerWhoseCertificateCannotBeCheckedGetsNothing)
     closeLibraryWindows();
     EXPECT_EQ(connections, 1);
     EXPECT_TRUE(received.isEmpty());
+}
+
+// A proxy that opens the tunnel after an interim answer has opened it: the
+// upload goes on through it, with the handshake for the server's name, and
+// the server's certificate is checked as on any other road.
+TEST_F(Submission, ATunnelOpenedAfterAnInterimAnswerCarriesTheUpload)
+{
+    if (!QSslSocket::supportsSsl())
+        GTEST_SKIP() << "no TLS backend for the test's server";
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setLocalCertificate(QSslCertificate(QByteArray(selfSignedCertificate)));
+    tls.setPrivateKey(QSslKey(QByteArray(selfSignedKey), QSsl::Ec));
+    QSslServer server;
+    server.setSslConfiguration(tls);
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+    int handshakes = 0;
+    QObject::connect(&server, &QSslServer::startedEncryptionHandshake, [&] { ++handshakes; });
+    QObject::connect(&server, &QTcpServer::pendingConnectionAvailable, [&] {
+        while (QTcpSocket *socket = server.nextPendingConnection())
+            QObject::connect(socket, &QAbstractSocket::disconnected, socket, &QObject::deleteLater);
+    });
+    UploadServer proxy;
+    proxy.grantsTunnel = true;
+    proxy.tunnelAnswer = "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 Connection established\r\n\r\n";
+    proxy.relayPort = server.serverPort();
+    setHost("https://upload.invalid");
+    RegistryStore store(programKey());
+    store.writeString(uplinkSettingsSection, uplinkProxyHostValue, "127.0.0.1");
+    store.writeInteger(uplinkSettingsSection, uplinkProxyPortValue, proxy.port());
+    submit();
+    EXPECT_EQ(libraryMessages(),
+              QStringList{"The upload to upload.invalid failed: SSL certificate problem: self-signed certificate."});
+    closeLibraryWindows();
+    proxy.waitUntilIdle();
+    EXPECT_EQ(proxy.connections, 1);
+    ASSERT_EQ(proxy.requests.size(), 1u);
+    EXPECT_EQ(proxy.requests[0].requestLine, "CONNECT upload.invalid:443 HTTP/1.1");
+    EXPECT_EQ(handshakes, 1);
+    // The server's name goes in the greeting, in the clear.
+    EXPECT_TRUE(proxy.relayed.contains("upload.invalid"));
+    expectAsItWas();
 }
 
 // ---- Submission mode ---------------------------------------------------------
