@@ -106,30 +106,36 @@ QString X11Display(QString display_)
 }
 #endif
 
+// A file path as a process with another working folder must read it: a
+// relative one (also the list file's after "&") is made absolute against this
+// start's working folder.
+QString WholePath(QString path_)
+{
+    QString prefix;
+    if (path_.startsWith(QLatin1Char('&'))) {
+        prefix = QStringLiteral("&");
+        path_.remove(0, 1);
+    }
+    if (!path_.isEmpty() && QDir::isRelativePath(path_))
+        path_ = QDir::toNativeSeparators(QDir::cleanPath(QDir::current().absoluteFilePath(path_)));
+    return prefix + path_;
+}
+
 // The arguments as the running copy must read them: its working folder is
-// not this start's, so a relative file path (also the one of a "&" list) is
-// made absolute here. Switches stay as they are.
+// not this start's, so a relative file path is made whole here. Switches
+// stay as they are.
 QStringList AbsolutePaths(const QStringList &arguments_)
 {
-    const QDir here = QDir::current();
     QStringList result;
     for (QString argument : arguments_) {
         if (argument.isEmpty() || argument.front() == QLatin1Char('-') || argument.front() == QLatin1Char('/')) {
             result << argument;
             continue;
         }
-        QString prefix;
-        if (argument.front() == QLatin1Char('&')) {
-            prefix = QStringLiteral("&");
-            argument.remove(0, 1);
-        } else if (argument.size() >= 3 && argument.front() == QLatin1Char('"')
-                   && argument.back() == QLatin1Char('"')) {
-            // The parse would take the quotes off; the path is what is inside.
+        // The parse would take the quotes off; the path is what is inside.
+        if (argument.size() >= 3 && argument.front() == QLatin1Char('"') && argument.back() == QLatin1Char('"'))
             argument = argument.mid(1, argument.size() - 2);
-        }
-        if (!argument.isEmpty() && QDir::isRelativePath(argument))
-            argument = QDir::toNativeSeparators(QDir::cleanPath(here.absoluteFilePath(argument)));
-        result << prefix + argument;
+        result << WholePath(argument);
     }
     return result;
 }
@@ -398,6 +404,9 @@ TEntryStart StartEntry(const QStringList &arguments_, TInstanceServer &server_, 
         gSubmitMode = start.parsed.submit;
         gHwUpgradeMode = start.parsed.hwUpgrade;
     }
+    // Whole, as a hand-over's: the path goes into the data and the recent
+    // list, which later starts from other folders read.
+    start.parsed.path = WholePath(start.parsed.path);
     gStartupFile = start.parsed.path;
     return start;
 }

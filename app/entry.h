@@ -124,11 +124,12 @@ struct TEntryStart {
 };
 
 // The entry up to the message loop: parses the arguments, hands them to a
-// running copy unless "DEBUG" was given (a relative file path made absolute
-// against this start's working folder first), and otherwise lets server_ listen
+// running copy unless "DEBUG" was given, and otherwise lets server_ listen
 // (when no live copy does), sets the program-wide flags (the submission ones
-// only with a file) and keeps the start-up file. Runs under the lock file,
-// so of two simultaneous starts one listens and the other hands over.
+// only with a file) and keeps the start-up file. A relative file path is made
+// absolute against this start's working folder either way. Runs under the
+// lock file, so of two simultaneous starts one listens and the other hands
+// over.
 TEntryStart StartEntry(const QStringList &arguments_, TInstanceServer &server_,
                        int timeoutMs_ = kHandOverTimeoutMs);
 

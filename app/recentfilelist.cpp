@@ -1,6 +1,7 @@
 #include "recentfilelist.h"
 
 #include <QAction>
+#include <QDir>
 #include <QMenu>
 
 #include "Cp1252.h"
@@ -88,12 +89,16 @@ void TRecentFileList::AddFile(const QString &path_)
 {
     if (path_.isEmpty() || isTemporaryFile(path_))
         return;
-    const int known = indexOf(path_);
+    // Listed whole: a later start reads the list from another folder. The
+    // program never changes its working folder, so a relative path names
+    // the file it was opened from.
+    const QString path = QDir::toNativeSeparators(QDir::cleanPath(QDir::current().absoluteFilePath(path_)));
+    const int known = indexOf(path);
     if (known >= 0) {
         removeMenuItem(entries[known].item);
         entries.removeAt(known);
     }
-    entries.prepend(Entry{path_, nullptr});
+    entries.prepend(Entry{path, nullptr});
     if (anchor)
         createMenuItem(0);
     while (count() > MaxSize) {

@@ -31,6 +31,7 @@ public:
     explicit TRecentFileList(OpenHandler onOpen_ = {}, QObject *parent_ = nullptr);
     ~TRecentFileList() override;
 
+    // Puts the path, made absolute, at the top; a temporary file is left out.
     void AddFile(const QString &path_);
     void AttachMenu(QAction *anchor_);
 

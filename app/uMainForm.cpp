@@ -42,6 +42,7 @@
 
 #include "Cp1252.h"
 #include "Menubar.h"
+#include "cascadelayout.h"
 #include "MessageSink.h"
 #include "Shell.h"
 #include "Ucommoncalls.h"
@@ -451,7 +452,7 @@ void TFMainForm::buildActions()
     addAction("Previous1", "&Previous");
     addAction("ArrangeIcons1", "&Arrange Icons");
     connect(action("Cascade1"), &QAction::triggered, this, &TFMainForm::Cascade1Click);
-    connect(action("Tile1"), &QAction::triggered, mdi, &QMdiArea::tileSubWindows);
+    connect(action("Tile1"), &QAction::triggered, this, &TFMainForm::Tile1Click);
     connect(action("Next1"), &QAction::triggered, mdi, &QMdiArea::activateNextSubWindow);
     connect(action("Previous1"), &QAction::triggered, mdi, &QMdiArea::activatePreviousSubWindow);
     connect(action("ArrangeIcons1"), &QAction::triggered, this, &TFMainForm::ArrangeIcons1Click);
@@ -1022,12 +1023,27 @@ void TFMainForm::MCloseAllClick()
         (*it)->close();
 }
 
+QMdiSubWindow *TFMainForm::restoreKeepingCurrent()
+{
+    // Restoring a maximised window behind the current one makes it active,
+    // and the area raises it again as it loses that; so the current window
+    // is made active again before any window is placed.
+    QMdiSubWindow *current = mdi->currentSubWindow();
+    for (QMdiSubWindow *child : mdi->subWindowList())
+        if (child->isVisible() && child->isMaximized())
+            child->showNormal();
+    if (current && mdi->activeSubWindow() != current)
+        mdi->setActiveSubWindow(current);
+    return current;
+}
+
 void TFMainForm::Cascade1Click()
 {
     // Down the diagonal in the order the windows were opened, the current
     // one last: each lies over the one before it, below that one's title
-    // bar, so every title bar shows and the current window stays in front.
-    QMdiSubWindow *current = mdi->activeSubWindow();
+    // bar, in rounds that each start at the top-left corner, and the current
+    // window stays in front.
+    QMdiSubWindow *current = restoreKeepingCurrent();
     std::vector<QMdiSubWindow *> order;
     for (QMdiSubWindow *child : mdi->subWindowList(QMdiArea::CreationOrder))
         if (child != current && child->isVisible() && !child->isMinimized())
@@ -1036,39 +1052,28 @@ void TFMainForm::Cascade1Click()
         order.push_back(current);
     if (order.empty())
         return;
-    // A maximised window is restored first. Restoring one behind the current
-    // window makes it active, and the area raises it again as it loses that,
-    // so the current window is made active before any window is placed.
-    for (QMdiSubWindow *child : order)
-        if (child->isMaximized())
-            child->showNormal();
-    if (current && mdi->activeSubWindow() != current)
-        mdi->setActiveSubWindow(current);
     int step = 0;
-    QSize smallest(1, 1);
+    std::vector<TCascadeWindow> windows;
     for (QMdiSubWindow *child : order) {
         // The title bar and the frame above the window's content.
         step = std::max(step, child->widget() ? child->widget()->y() : 0);
-        smallest = smallest.expandedTo(child->minimumSizeHint()).expandedTo(child->minimumSize());
+        windows.push_back({child->size(), child->minimumSizeHint().expandedTo(child->minimumSize())});
     }
     if (step <= 0)
         step = style()->pixelMetric(QStyle::PM_TitleBarHeight);
-    const QSize area = mdi->viewport()->size();
-    // As many rows as leave the lowest window room for its smallest height.
-    const int rows = std::max(1, (area.height() - smallest.height()) / step + 1);
-    const int columns = (static_cast<int>(order.size()) + rows - 1) / rows;
-    const int columnWidth = area.width() / std::max(1, columns);
+    const std::vector<QRect> places = CascadeRects(windows, mdi->viewport()->size(), step);
     for (std::size_t i = 0; i < order.size(); ++i) {
-        const int row = static_cast<int>(i) % rows;
-        const int column = static_cast<int>(i) / rows;
-        QMdiSubWindow *child = order[i];
-        const QPoint at(column * columnWidth + row * step, row * step);
-        // Shrunk to end inside the area, as far as its smallest size allows.
-        const QSize least = child->minimumSizeHint().expandedTo(child->minimumSize());
-        const QSize room(area.width() - at.x(), area.height() - at.y());
-        child->setGeometry(QRect(at, child->size().boundedTo(room).expandedTo(least)));
-        child->raise();
+        order[i]->setGeometry(places[i]);
+        order[i]->raise();
     }
+    if (current && mdi->activeSubWindow() != current)
+        mdi->setActiveSubWindow(current);
+}
+
+void TFMainForm::Tile1Click()
+{
+    QMdiSubWindow *current = restoreKeepingCurrent();
+    mdi->tileSubWindows();
     if (current && mdi->activeSubWindow() != current)
         mdi->setActiveSubWindow(current);
 }

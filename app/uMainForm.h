@@ -16,6 +16,7 @@ class QDropEvent;
 class QMimeData;
 class QLabel;
 class QMdiArea;
+class QMdiSubWindow;
 class QMenu;
 class QMenuBar;
 class QSplitter;
@@ -163,6 +164,7 @@ public slots:
     void MHiddenClick();
     void NPolyraResults1Click();
     void Cascade1Click();
+    void Tile1Click();
     void ArrangeIcons1Click();
     void Content1Click();
     void About1Click();
@@ -198,6 +200,9 @@ private:
     void updatePopupStates();
     void scheduleStateRefresh();
     void endRename(QTreeWidgetItem *item_);
+    // Restores the maximised children and keeps the current one current;
+    // returns it (null when there is none).
+    QMdiSubWindow *restoreKeepingCurrent();
 public:
     // The end of a label edit in the tree: renames the node's object.
     void MainTreeEdited(QTreeWidgetItem *item_) { endRename(item_); }

@@ -918,9 +918,9 @@ TEST_F(EntrySecondStart, WithoutAFileOnlyRaisesTheRunningCopy)
 
 TEST_F(EntrySecondStart, DebugRunsACopyOfItsOwn)
 {
-    const HelperRun run = runHelper(instance, {"-DEBUG", "a.prp"});
+    const HelperRun run = runHelper(instance, {"-DEBUG", "/tmp/a.prp"});
     EXPECT_EQ(run.exitCode, 3);
-    EXPECT_EQ(run.lines, QStringList({"own listening=0 debug=1 submit=0 hw=0 startup=a.prp"}));
+    EXPECT_EQ(run.lines, QStringList({"own listening=0 debug=1 submit=0 hw=0 startup=/tmp/a.prp"}));
     QCoreApplication::processEvents();
     EXPECT_TRUE(received.isEmpty());
     EXPECT_TRUE(owner.isMinimized());
@@ -1065,20 +1065,30 @@ void PrintTo(const FirstStartCase &c, std::ostream *os) { *os << c.name; }
 
 class EntryFirstStart : public ::testing::TestWithParam<FirstStartCase> {};
 
-// With no copy running, a start listens itself and keeps its file and flags.
+// With no copy running, a start listens itself and keeps its file and flags;
+// a relative path is kept whole, as a hand-over sends it (%1: the start's
+// working folder, %2: its parent), since it goes into the recent list that
+// later starts from other folders read.
 TEST_P(EntryFirstStart, ListensAndKeepsItsFile)
 {
     const FirstStartCase &c = GetParam();
-    const HelperRun run = runHelper(uniqueInstance(), c.arguments);
+    QTemporaryDir top;
+    const QString folder = QFileInfo(top.path()).canonicalFilePath() + "/My Results";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const HelperRun run = runHelper(uniqueInstance(), c.arguments, folder);
     EXPECT_EQ(run.exitCode, 3);
-    EXPECT_EQ(run.lines, QStringList({c.line}));
+    const QString parent = QFileInfo(top.path()).canonicalFilePath();
+    EXPECT_EQ(run.lines, QStringList({QString(c.line).replace("%1", folder).replace("%2", parent)}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, EntryFirstStart,
     ::testing::Values(
         FirstStartCase{"Plain", {"/tmp/a.prp"}, "own listening=1 debug=0 submit=0 hw=0 startup=/tmp/a.prp"},
-        FirstStartCase{"HwUpgrade", {"-HWUPGRADE", "a.prp"}, "own listening=1 debug=0 submit=1 hw=1 startup=a.prp"},
+        FirstStartCase{"HwUpgrade", {"-HWUPGRADE", "a.prp"}, "own listening=1 debug=0 submit=1 hw=1 startup=%1/a.prp"},
+        FirstStartCase{"RelativeFile", {"files/x.prb"}, "own listening=1 debug=0 submit=0 hw=0 startup=%1/files/x.prb"},
+        FirstStartCase{"ParentFolder", {"../up.prp"}, "own listening=1 debug=0 submit=0 hw=0 startup=%2/up.prp"},
+        FirstStartCase{"ListFile", {"&list.txt"}, "own listening=1 debug=0 submit=0 hw=0 startup=&%1/list.txt"},
         FirstStartCase{"SubmitWithoutFileIgnored", {"-SUBMIT"}, "own listening=1 debug=0 submit=0 hw=0 startup="},
         FirstStartCase{"Debug", {"/debug"}, "own listening=1 debug=1 submit=0 hw=0 startup="}),
     [](const ::testing::TestParamInfo<FirstStartCase> &info) { return std::string(info.param.name); });

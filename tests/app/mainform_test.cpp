@@ -497,8 +497,15 @@ TEST_F(HelpCommand, ThePageNamesTheCommandsAsTheProgramDoes)
     AppendResultNotice(notice, false);
     ASSERT_TRUE(notice.value(0).contains("help explains how to export"));
     EXPECT_TRUE(page.contains("Exporting the description of the testing environment"));
-    // The picture viewer's Full screen as it behaves.
-    EXPECT_TRUE(page.contains("Full screen (Ctrl+U): hides the side panel and maximises the viewer's window"));
+    // The picture viewer's Full screen, the Window menu's Cascade and Tile,
+    // and the folder the file dialogs open in, as they behave.
+    for (const char *behaviour :
+         {"Full screen (Ctrl+U): hides the side panel and maximises the viewer's window",
+          "a new round starts at the top-left corner; the current window stays current and in front",
+          "Tile (a maximised window is restored first; the current window stays current)",
+          "DefaultPath: the folder of the file last chosen in the Open dialog (the first, when several are chosen "
+          "together) or in a database's Save dialog"})
+        EXPECT_TRUE(page.contains(behaviour)) << behaviour;
 }
 
 // The page is plain 7-bit text, so it reads the same as Windows-1252 or as

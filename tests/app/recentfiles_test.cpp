@@ -2,13 +2,22 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QMenu>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QTemporaryDir>
 
 #include <memory>
 #include <vector>
 
 #include "RegistryStore.h"
 #include "TemporarySettings.h"
+#include "privatedesktop.h"
 #include "recentfilelist.h"
 #include "settingskeys.h"
 
@@ -54,17 +63,25 @@ TEST(RecentFileList, AddingFiles)
         QStringList added;
         QStringList expected;
     };
+    const QString here = QDir::currentPath();
     const Case cases[] = {
-        {"newest first", {"a.prp", "b.prb", "c.prp"}, {"c.prp", "b.prb", "a.prp"}},
-        {"a repeat in other case moves to the top", {"C:\\R\\a.prp", "b.prb", "c:\\r\\A.PRP"}, {"c:\\r\\A.PRP", "b.prb"}},
-        {"a repeat of the newest stays alone", {"a.prp", "a.prp"}, {"a.prp"}},
-        {"temporary files never enter", {"x.tmp", "a.prp", "y.TMP", "/t/z.Tmp"}, {"a.prp"}},
-        {"only the file name's extension counts", {"/data.tmp/run.prp", "run.tmp.prb"}, {"run.tmp.prb", "/data.tmp/run.prp"}},
-        {"the oldest goes beyond the maximum", {"1.prp", "2.prp", "3.prp", "4.prp", "5.prp"},
-         {"5.prp", "4.prp", "3.prp", "2.prp"}},
-        {"a repeat does not push out the oldest", {"1.prp", "2.prp", "3.prp", "4.prp", "2.PRP"},
-         {"2.PRP", "4.prp", "3.prp", "1.prp"}},
-        {"empty paths are ignored", {"", "a.prp", ""}, {"a.prp"}},
+        {"newest first", {"/r/a.prp", "/r/b.prb", "/r/c.prp"}, {"/r/c.prp", "/r/b.prb", "/r/a.prp"}},
+        {"a repeat in other case moves to the top", {"/R/a.prp", "/r/b.prb", "/r/A.PRP"}, {"/r/A.PRP", "/r/b.prb"}},
+        {"a repeat of the newest stays alone", {"/r/a.prp", "/r/a.prp"}, {"/r/a.prp"}},
+        {"temporary files never enter", {"/r/x.tmp", "/r/a.prp", "y.TMP", "/t/z.Tmp"}, {"/r/a.prp"}},
+        {"only the file name's extension counts", {"/data.tmp/run.prp", "/r/run.tmp.prb"},
+         {"/r/run.tmp.prb", "/data.tmp/run.prp"}},
+        {"the oldest goes beyond the maximum", {"/r/1.prp", "/r/2.prp", "/r/3.prp", "/r/4.prp", "/r/5.prp"},
+         {"/r/5.prp", "/r/4.prp", "/r/3.prp", "/r/2.prp"}},
+        {"a repeat does not push out the oldest", {"/r/1.prp", "/r/2.prp", "/r/3.prp", "/r/4.prp", "/r/2.PRP"},
+         {"/r/2.PRP", "/r/4.prp", "/r/3.prp", "/r/1.prp"}},
+        {"empty paths are ignored", {"", "/r/a.prp", ""}, {"/r/a.prp"}},
+        // The file a relative path named from the program's working folder,
+        // also when a later start reads the list from another folder.
+        {"a relative path is listed whole", {"files/a.prp", "./b.prb", "../c.prp"},
+         {QDir::cleanPath(here + "/../c.prp"), here + "/b.prb", here + "/files/a.prp"}},
+        {"a relative path and its whole one are one file", {"files/a.prp", here + "/files/b.prp", here + "/files/A.PRP"},
+         {here + "/files/A.PRP", here + "/files/b.prp"}},
     };
     for (const Case &c : cases) {
         TemporarySettings root;
@@ -111,15 +128,15 @@ TEST(RecentFileList, LoadingFromTheStore)
 TEST(RecentFileList, SavesWhatItHoldsAndNothingElse)
 {
     TemporarySettings root;
-    storeEntries({"1.prp", "2.prp", "3.prp", "4.prp", "5.prp", "6.prp"}, "6");
+    storeEntries({"/r/1.prp", "/r/2.prp", "/r/3.prp", "/r/4.prp", "/r/5.prp", "/r/6.prp"}, "6");
     {
         TRecentFileList list;
-        list.AddFile("7.prp");
-        list.AddFile("3.prp");
+        list.AddFile("/r/7.prp");
+        list.AddFile("/r/3.prp");
     }
     const RegistryStore store(programKey());
     EXPECT_EQ(store.readInteger(section, "MaxSize", -1), 6);
-    const QStringList expected = {"3.prp", "7.prp", "1.prp", "2.prp", "4.prp", "5.prp"};
+    const QStringList expected = {"/r/3.prp", "/r/7.prp", "/r/1.prp", "/r/2.prp", "/r/4.prp", "/r/5.prp"};
     for (int i = 0; i < expected.size(); ++i)
         EXPECT_EQ(store.readString(section, QStringLiteral("File%1").arg(i + 1)), expected[i]);
     EXPECT_FALSE(store.valueExists(section, "File7"));
@@ -150,7 +167,7 @@ TEST(RecentFileList, AnAddedFileIsSavedAtOnce)
 TEST(RecentFileList, TheMenuListsNewestFirst)
 {
     TemporarySettings root;
-    storeEntries({"c.prp", "b.prp", "a.prp"});
+    storeEntries({"/r/c.prp", "/r/b.prp", "/r/a.prp"});
     FileMenu file;
     TRecentFileList list;
     list.AttachMenu(file.anchor);
@@ -161,11 +178,11 @@ TEST(RecentFileList, TheMenuListsNewestFirst)
         QStringList expected;
     };
     const Step steps[] = {
-        {nullptr, {"c.prp", "b.prp", "a.prp"}},
-        {"d.prp", {"d.prp", "c.prp", "b.prp", "a.prp"}},
-        {"e.prp", {"e.prp", "d.prp", "c.prp", "b.prp"}},
-        {"B.PRP", {"B.PRP", "e.prp", "d.prp", "c.prp"}},
-        {"x.tmp", {"B.PRP", "e.prp", "d.prp", "c.prp"}},
+        {nullptr, {"/r/c.prp", "/r/b.prp", "/r/a.prp"}},
+        {"/r/d.prp", {"/r/d.prp", "/r/c.prp", "/r/b.prp", "/r/a.prp"}},
+        {"/r/e.prp", {"/r/e.prp", "/r/d.prp", "/r/c.prp", "/r/b.prp"}},
+        {"/r/B.PRP", {"/r/B.PRP", "/r/e.prp", "/r/d.prp", "/r/c.prp"}},
+        {"/r/x.tmp", {"/r/B.PRP", "/r/e.prp", "/r/d.prp", "/r/c.prp"}},
     };
     for (const Step &step : steps) {
         if (step.added)
@@ -204,13 +221,13 @@ TEST(RecentFileList, AttachingAgainReplacesTheEarlierItems)
 TEST(RecentFileList, AnAnchorAtTheEndOfTheMenu)
 {
     TemporarySettings root;
-    storeEntries({"b.prp", "a.prp"});
+    storeEntries({"/r/b.prp", "/r/a.prp"});
     QMenu menu;
     QAction *anchor = menu.addSeparator();
     TRecentFileList list;
     list.AttachMenu(anchor);
-    list.AddFile("c.prp");
-    EXPECT_EQ(itemsUnder(menu, anchor), QStringList({"c.prp", "b.prp", "a.prp"}));
+    list.AddFile("/r/c.prp");
+    EXPECT_EQ(itemsUnder(menu, anchor), QStringList({"/r/c.prp", "/r/b.prp", "/r/a.prp"}));
 }
 
 TEST(RecentFileList, ItemsShowPathsAsTheyAreAndCarryTags)
@@ -279,4 +296,78 @@ TEST(RecentFileList, TheListGoesBeforeOrAfterItsMenu)
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(file.menu.actions().size(), 3);
+}
+
+namespace {
+
+// The built program started from folder_ on arguments_, as a user starts it
+// from a terminal, on a desktop of its own; the user driver preloaded into
+// it takes the steps_ and answers every box. What it printed, one a line.
+struct ProgramRun {
+    bool finished = false;
+    int exitCode = -1;
+    QStringList lines;
+    QString all; // for a failure's message
+};
+
+ProgramRun runProgram(const PrivateDesktop &desktop_, const QString &folder_, const QStringList &arguments_,
+                      const QString &steps_)
+{
+    ProgramRun run;
+    QProcessEnvironment environment = desktop_.environment();
+    environment.insert("SCORVISTA_DRIVER_KEYS", steps_);
+    environment.insert("LD_PRELOAD", SCORVISTA_USER_DRIVER);
+#if defined(__SANITIZE_ADDRESS__)
+    // The driver is loaded before the sanitizer's run-time library.
+    environment.insert("ASAN_OPTIONS", environment.value("ASAN_OPTIONS") + ":verify_asan_link_order=0");
+#endif
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.setWorkingDirectory(folder_);
+    program.start(QStringLiteral(SCORVISTA_PROGRAM_FOLDER "/Scorvista2001"), arguments_);
+    run.finished = program.waitForFinished(240000);
+    if (!run.finished)
+        program.kill();
+    program.waitForFinished();
+    run.exitCode = run.finished && program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1;
+    run.lines = QString::fromLocal8Bit(program.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    run.all = run.lines.join('\n') + '\n' + QString::fromLocal8Bit(program.readAllStandardError());
+    return run;
+}
+
+} // namespace
+
+// A database named relatively on the command line, typed in a terminal, and
+// saved there goes into the recent list whole; started from another folder,
+// the program opens it from the File menu's list.
+TEST(RecentFiles, AFileNamedRelativelyOnTheCommandLineIsListedWhole)
+{
+    PrivateDesktop desktop;
+    ASSERT_TRUE(desktop.setUp({}, ""));
+    QTemporaryDir folders;
+    ASSERT_TRUE(folders.isValid());
+    const QString typedIn = QFileInfo(folders.path()).canonicalFilePath() + "/results";
+    const QString elsewhere = QFileInfo(folders.path()).canonicalFilePath() + "/elsewhere";
+    ASSERT_TRUE(QDir().mkpath(typedIn + "/files") && QDir().mkpath(elsewhere));
+    ASSERT_TRUE(QFile::copy(SCORVISTA_SAMPLES "/sample-machines.prb", typedIn + "/files/x.prb"));
+    const QString whole = typedIn + "/files/x.prb";
+
+    // Ctrl+S once the database's window is there.
+    const ProgramRun saving = runProgram(desktop, typedIn, {"files/x.prb"}, "window Ctrl+S");
+    ASSERT_TRUE(saving.finished) << saving.all.toStdString();
+    ASSERT_EQ(saving.exitCode, 0) << saving.all.toStdString();
+    const QStringList windows = saving.lines.filter(QRegularExpression("^window "));
+    ASSERT_EQ(windows.size(), 1) << saving.all.toStdString();
+    EXPECT_TRUE(saving.lines.filter("couldn't").isEmpty()) << saving.all.toStdString();
+    QSettings settings(desktop.home.filePath("config/CorvalinSoft/Scorvista2001 SE.ini"), QSettings::IniFormat);
+    EXPECT_EQ(settings.value("Recent File List/File1").toString(), whole);
+
+    // Alt+F, then Up past Exit to the newest file of the list, and Enter.
+    const ProgramRun reopening = runProgram(desktop, elsewhere, {}, "Alt+F Up Up Return window");
+    ASSERT_TRUE(reopening.finished) << reopening.all.toStdString();
+    EXPECT_EQ(reopening.exitCode, 0) << reopening.all.toStdString();
+    EXPECT_EQ(reopening.lines.filter(QRegularExpression("^window ")), windows) << reopening.all.toStdString();
+    EXPECT_TRUE(reopening.lines.filter("couldn't").isEmpty()) << reopening.all.toStdString();
+    settings.sync();
+    EXPECT_EQ(settings.value("Recent File List/File1").toString(), whole);
 }

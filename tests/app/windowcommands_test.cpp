@@ -13,7 +13,9 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QToolTip>
+#include <map>
 
+#include "cascadelayout.h"
 #include "doubleclick.h"
 #include "databasemodels.h"
 #include "databasewindow.h"
@@ -342,6 +344,182 @@ TEST_F(WindowCommands, CascadeShowsEveryTitleBarAndKeepsTheCurrentWindowInFront)
             w->close();
         settle();
     }
+}
+
+// The cascade's places for windows of given sizes and smallest sizes, in
+// the order they are placed, the last in front.
+TEST(CascadeLayout, PlacesEachWindowInsideTheAreaWhereItsSmallestSizeFits)
+{
+    struct Case {
+        const char *name;
+        QSize area;
+        int step;
+        std::vector<TCascadeWindow> windows;
+        std::vector<QRect> expected;
+    };
+    const auto repeat = [](TCascadeWindow window_, int count_) { return std::vector<TCascadeWindow>(count_, window_); };
+    const Case cases[] = {
+        {"one round down the diagonal", QSize(800, 600), 24, repeat({QSize(300, 200), QSize(100, 80)}, 3),
+         {QRect(0, 0, 300, 200), QRect(24, 24, 300, 200), QRect(48, 48, 300, 200)}},
+        {"a new round where the buttons would leave the area", QSize(400, 1000), 30,
+         repeat({QSize(350, 200), QSize(300, 100)}, 5),
+         {QRect(0, 0, 350, 200), QRect(30, 30, 350, 200), QRect(60, 60, 340, 200), QRect(90, 90, 310, 200),
+          QRect(0, 0, 350, 200)}},
+        {"a new round where the bottom would leave the area", QSize(1000, 300), 30,
+         repeat({QSize(200, 250), QSize(100, 200)}, 5),
+         {QRect(0, 0, 200, 250), QRect(30, 30, 200, 250), QRect(60, 60, 200, 240), QRect(90, 90, 200, 210),
+          QRect(0, 0, 200, 250)}},
+        {"each its own smallest size", QSize(500, 500), 20,
+         {{QSize(300, 300), QSize(450, 100)}, {QSize(300, 300), QSize(450, 100)}, {QSize(300, 300), QSize(100, 100)},
+          {QSize(300, 300), QSize(450, 100)}, {QSize(300, 300), QSize(100, 100)}},
+         {QRect(0, 0, 450, 300), QRect(20, 20, 450, 300), QRect(40, 40, 300, 300), QRect(0, 0, 450, 300),
+          QRect(20, 20, 300, 300)}},
+        {"shrunk to the room left, never below the smallest size", QSize(600, 500), 50,
+         {{QSize(700, 600), QSize(100, 100)}, {QSize(700, 600), QSize(520, 100)}, {QSize(50, 50), QSize(80, 60)}},
+         {QRect(0, 0, 600, 500), QRect(50, 50, 550, 450), QRect(100, 100, 80, 60)}},
+        {"wider than the area: at its left edge, stepping down", QSize(426, 434), 24,
+         repeat({QSize(497, 302), QSize(497, 302)}, 7),
+         {QRect(0, 0, 497, 302), QRect(0, 24, 497, 302), QRect(0, 48, 497, 302), QRect(0, 72, 497, 302),
+          QRect(0, 96, 497, 302), QRect(0, 120, 497, 302), QRect(0, 0, 497, 302)}},
+        {"taller than the area: at its top edge, stepping across", QSize(800, 200), 24,
+         repeat({QSize(200, 300), QSize(100, 300)}, 3),
+         {QRect(0, 0, 200, 300), QRect(24, 0, 200, 300), QRect(48, 0, 200, 300)}},
+        {"larger than the area both ways: at the top-left corner", QSize(300, 200), 24,
+         repeat({QSize(400, 300), QSize(400, 300)}, 2), {QRect(0, 0, 400, 300), QRect(0, 0, 400, 300)}},
+        {"none", QSize(800, 600), 24, {}, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<QRect> places = CascadeRects(c.windows, c.area, c.step);
+        EXPECT_EQ(places, c.expected);
+        for (std::size_t i = 0; i < c.windows.size() && i < places.size(); ++i) {
+            const QSize least = c.windows[i].least;
+            if (least.width() <= c.area.width() && least.height() <= c.area.height()) {
+                EXPECT_TRUE(QRect(QPoint(), c.area).contains(places[i])) << "window " << i;
+            }
+        }
+    }
+}
+
+// More windows than one cascade fits, made by Ctrl+N, then Alt+W, C: where
+// the next step would take a window's title bar or buttons out of the area,
+// a new round starts at the top-left corner. Every window lies inside the
+// area, title bar and buttons included; a title is hidden only by a window
+// of a later round; the window that was current stays current, in front and
+// wholly shown.
+TEST_F(WindowCommands, CascadeOfMoreWindowsThanFitStartsAgainAtTheTopLeft)
+{
+    QWidget *area = main->mdiArea()->viewport();
+    auto shownAt = [area](const QPoint &at) {
+        QWidget *w = area->childAt(at);
+        while (w && !qobject_cast<QMdiSubWindow *>(w))
+            w = w->parentWidget();
+        return qobject_cast<QMdiSubWindow *>(w);
+    };
+    struct Case {
+        QSize mainWindow;
+        int windows;
+    };
+    for (const Case &c : {Case{QSize(800, 600), 8}, Case{QSize(1024, 768), 19}}) {
+        SCOPED_TRACE(c.windows);
+        main->resize(c.mainWindow);
+        settle();
+        main->tree()->setFocus();
+        settle();
+        for (int i = 0; i < c.windows; ++i)
+            press(Qt::Key_N, Qt::ControlModifier);
+        // The newest is current, so the cascade's order is this one.
+        const QList<QMdiSubWindow *> windows = main->mdiArea()->subWindowList(QMdiArea::CreationOrder);
+        ASSERT_EQ(windows.size(), c.windows);
+        QMdiSubWindow *current = windows.back();
+        ASSERT_EQ(main->mdiArea()->activeSubWindow(), current);
+        main->tree()->setFocus();
+        settle();
+        press(Qt::Key_W, Qt::AltModifier);
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        ASSERT_EQ(menu, main->menu("MWindow"));
+        QTest::keyClick(menu, Qt::Key_C);
+        settle();
+        ASSERT_EQ(QApplication::activePopupWidget(), nullptr);
+
+        // Each window at the top-left corner begins a round.
+        std::map<QMdiSubWindow *, int> round;
+        int roundStarts = 0;
+        for (QMdiSubWindow *w : windows) {
+            roundStarts += w->pos() == QPoint(0, 0) ? 1 : 0;
+            round[w] = roundStarts;
+        }
+        for (QMdiSubWindow *w : windows) {
+            SCOPED_TRACE(w->windowTitle().toStdString());
+            EXPECT_FALSE(w->isMaximized());
+            EXPECT_TRUE(area->rect().contains(w->geometry()))
+                << w->x() << "," << w->y() << " " << w->width() << "x" << w->height() << " in " << area->width() << "x"
+                << area->height();
+            const QRect title = titleBarPart(w, QStyle::SC_TitleBarLabel);
+            for (int x = title.left() + 1; x < title.right(); x += 3) {
+                QMdiSubWindow *shown = shownAt(w->mapTo(area, QPoint(x, title.center().y())));
+                ASSERT_TRUE(shown == w || (shown && round[shown] > round[w])) << "title covered at " << x;
+            }
+        }
+        EXPECT_EQ(roundStarts, 2);
+        EXPECT_EQ(main->mdiArea()->activeSubWindow(), current);
+        const QRect front = current->geometry();
+        for (const QPoint &at : {front.topLeft() + QPoint(2, 2), front.center(), front.bottomRight() - QPoint(2, 2),
+                                 front.bottomLeft() + QPoint(2, -2)})
+            EXPECT_EQ(shownAt(at), current) << at.x() << "," << at.y();
+        const QPoint close = current->mapTo(area, titleBarButton(current, QStyle::SC_TitleBarCloseButton));
+        EXPECT_TRUE(area->rect().contains(close));
+        EXPECT_EQ(shownAt(close), current);
+
+        CBasicDatabase::deleteAll();
+        settle();
+        ASSERT_TRUE(main->mdiArea()->subWindowList().isEmpty());
+    }
+}
+
+// Started on the sample database, whose window opens maximised, Ctrl+N and
+// then Alt+W, T: the new window stays the current one, and the Window menu
+// ticks it; the two are restored and tiled.
+TEST_F(WindowCommands, TileKeepsTheCurrentWindowCurrent)
+{
+    main->resize(1024, 768);
+    settle();
+    ASSERT_TRUE(OpenFileByPath(*main, QStringLiteral(SCORVISTA_SAMPLES "/sample-machines.prb")));
+    settle();
+    QMdiSubWindow *sample = main->mdiArea()->currentSubWindow();
+    ASSERT_TRUE(sample);
+    ASSERT_TRUE(sample->isMaximized());
+    main->tree()->setFocus();
+    press(Qt::Key_N, Qt::ControlModifier);
+    QMdiSubWindow *added = main->mdiArea()->currentSubWindow();
+    ASSERT_NE(added, sample);
+    ASSERT_EQ(main->mdiArea()->activeSubWindow(), added);
+
+    // The Window menu's items by keys, its ticked entry read while it is open.
+    auto windowMenu = [this](Qt::Key item_) {
+        main->tree()->setFocus();
+        settle();
+        press(Qt::Key_W, Qt::AltModifier);
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        EXPECT_EQ(menu, main->menu("MWindow"));
+        QStringList ticked;
+        if (!menu)
+            return ticked;
+        for (QAction *entry : menu->actions())
+            if (entry->isCheckable() && entry->isChecked())
+                ticked << entry->text();
+        QTest::keyClick(menu, item_);
+        settle();
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+        return ticked;
+    };
+    const QString addedEntry = "&2 " + added->windowTitle();
+    EXPECT_EQ(windowMenu(Qt::Key_T), QStringList{addedEntry});
+    EXPECT_EQ(main->mdiArea()->activeSubWindow(), added);
+    EXPECT_EQ(windowMenu(Qt::Key_Escape), QStringList{addedEntry});
+    EXPECT_FALSE(sample->isMaximized());
+    EXPECT_FALSE(added->isMaximized());
+    EXPECT_NE(sample->pos(), added->pos());
 }
 
 // Arrange Icons lines up the icons of the minimised windows along the

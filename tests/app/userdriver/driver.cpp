@@ -1,15 +1,27 @@
 // Preloaded into the program (LD_PRELOAD), it plays the user: each message
-// box is answered by Enter to its focused button, then the database window's
-// tab named by SCORVISTA_DRIVER_TAB is clicked once the program is back in
-// its own event loop. It prints, one a line:
+// box is answered by Enter to its focused button, then, once the program is
+// back in its own event loop, the database window's tab named by
+// SCORVISTA_DRIVER_TAB is clicked, or without one the steps of
+// SCORVISTA_DRIVER_KEYS are taken one by one, separated by blanks: a key as
+// a key sequence names it ("Ctrl+S", "Alt+F", "Up"), pressed in the open menu
+// or else in the widget with the focus, or "window", which waits for a
+// current MDI child window.
+// It prints, one a line:
 //   message TEXT   the text of each box answered
 //   tab-cpu-ms N   the program's processor time once the tab was painted
+//   window TITLE   the title of the current child window, at a "window" step
+//   done           the last step was taken and its boxes answered
 //   failed WHAT    what could not be done
-// and then ends the program, with exit status 0 when the tab was reached
-// (and 1 when it was not within three minutes).
+// and then ends the program, with exit status 0 when the tab was reached or
+// the steps were taken (and 1 when the tab was not reached within three
+// minutes, or a step not taken within half a minute of the one before).
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QKeySequence>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -48,18 +60,26 @@ QTabBar *barWithTab(const QString &text_, int &index_)
 
 class Driver : public QObject {
 public:
-    Driver() : QObject(qApp), tab(qEnvironmentVariable("SCORVISTA_DRIVER_TAB"))
+    Driver()
+        : QObject(qApp), tab(qEnvironmentVariable("SCORVISTA_DRIVER_TAB")),
+          keys(qEnvironmentVariable("SCORVISTA_DRIVER_KEYS").split(QLatin1Char(' '), Qt::SkipEmptyParts))
     {
         connect(&timer, &QTimer::timeout, this, &Driver::step);
         timer.start(20);
         since.start();
+        stepSince.start();
     }
 
 private:
     void step()
     {
-        if (since.hasExpired(180000)) {
+        if (!tab.isEmpty() && since.hasExpired(180000)) {
             std::printf("failed reach the tab\n");
+            end(1);
+        }
+        // A step waits for what an earlier one brings at most half a minute.
+        if (tab.isEmpty() && !keys.isEmpty() && stepSince.hasExpired(30000)) {
+            std::printf("failed take the step %s\n", qPrintable(keys.front()));
             end(1);
         }
         if (QWidget *modal = QApplication::activeModalWidget()) {
@@ -70,6 +90,10 @@ private:
         // its answer once it is back in its own.
         if (QThread::currentThread()->loopLevel() != 1)
             return;
+        if (tab.isEmpty()) {
+            takeStep();
+            return;
+        }
         int index = -1;
         QTabBar *bar = barWithTab(tab, index);
         if (!bar)
@@ -93,6 +117,49 @@ private:
         end(0);
     }
 
+    void takeStep()
+    {
+        if (pressing)
+            return;
+        if (keys.isEmpty()) {
+            std::printf("done\n");
+            end(0);
+        }
+        if (keys.front() == QLatin1String("window")) {
+            for (QWidget *widget : QApplication::allWidgets())
+                if (auto *area = qobject_cast<QMdiArea *>(widget); area && area->currentSubWindow()) {
+                    std::printf("window %s\n", qPrintable(area->currentSubWindow()->windowTitle()));
+                    std::fflush(stdout);
+                    keys.removeFirst();
+                    stepSince.restart();
+                    return;
+                }
+            return;
+        }
+        QWidget *target = QApplication::activePopupWidget();
+        if (!target)
+            target = QApplication::focusWidget();
+        // The program's window is not shown and active yet.
+        if (!target)
+            return;
+        const QKeySequence sequence(keys.front());
+        if (sequence.count() != 1) {
+            std::printf("failed read the key %s\n", qPrintable(keys.front()));
+            end(1);
+        }
+        keys.removeFirst();
+        stepSince.restart();
+        // Pressed outside this timer's call, which cannot come again while it
+        // runs: the key may open a box, which the next calls answer.
+        const QPointer<QWidget> pressed(target);
+        pressing = true;
+        QTimer::singleShot(0, this, [this, pressed, sequence] {
+            if (pressed)
+                QTest::keyClick(pressed, sequence[0].key(), sequence[0].keyboardModifiers());
+            pressing = false;
+        });
+    }
+
     void answer(QWidget *modal_)
     {
         auto *box = qobject_cast<QMessageBox *>(modal_);
@@ -114,7 +181,10 @@ private:
 
     QTimer timer;
     QElapsedTimer since;
+    QElapsedTimer stepSince;
     QString tab;
+    QStringList keys;
+    bool pressing = false;
     bool clicked = false;
 };
 
