@@ -11,6 +11,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <mutex>
 #include <unordered_map>
 #include <utility>
@@ -986,9 +987,12 @@ struct JpegFailure {
     char text[JMSG_LENGTH_MAX] = {};
     bool endedEarly = false; // the file ended before its end marker
     bool cutShort = false;   // a scan's data stopped at the end before its blocks did
-    // The first row of blocks in which an arithmetic-coded scan met the end
-    // of its data before its last row, or -1.
+    // The first row of blocks in which an arithmetic-coded scan that starts
+    // its coefficients met the end of its data before its last row, or -1;
+    // which scan that was, and a bit for each component it held.
     int endMetInRow = -1;
+    int endMetInScan = 0;
+    unsigned endMetComponents = 0;
     bool refused = false;    // too many scans or too much work: text says why
     bool outOfMemory = false;
     int scansCounted = 0;
@@ -1053,16 +1057,23 @@ void jpegProgress(j_common_ptr info_)
     auto *info = reinterpret_cast<j_decompress_ptr>(info_);
     JpegFailure &failure = jpegFailure(info_);
     // Arithmetic-coded data may meet the marker after it before its last
-    // blocks are decoded: the decoder takes zeros for the rest, and says
-    // nothing. The encoder leaves out the zeros that end its data, so a
-    // whole file meets its end early where its last rows of blocks need no
-    // data: from the next row of blocks on, its picture is one colour to
-    // the bottom. A file cut there goes on as stripes; its rows tell which
-    // it is as they are read. The row is the one just decoded.
-    if (info->arith_code && info->unread_marker == JPEG_EOI && info->input_iMCU_row < info->total_iMCU_rows) {
+    // blocks are decoded: the decoder takes zeros for the rest and says
+    // nothing, as the encoder leaves out the zeros that end its data. In a
+    // scan that starts its coefficients (a sequential one, or a progressive
+    // file's first of the DC) what the zeros decode to tells a whole file
+    // from a cut one, once the picture is read (checkJpegEnd). In a later
+    // scan of a progressive file nothing does: the zeros leave the blocks as
+    // the scans before left them. The row is the one just decoded.
+    if (info->arith_code && info->unread_marker == JPEG_EOI && info->input_iMCU_row < info->total_iMCU_rows &&
+        info->Ss == 0 && info->Ah == 0) {
         const int row = std::max(int(info->input_iMCU_row) - 1, 0);
-        if (failure.endMetInRow < 0 || row < failure.endMetInRow)
+        if (failure.endMetInRow < 0 || row < failure.endMetInRow) {
             failure.endMetInRow = row;
+            failure.endMetInScan = info->input_scan_number;
+            failure.endMetComponents = 0;
+            for (int c = 0; c < info->comps_in_scan; ++c)
+                failure.endMetComponents |= 1u << info->cur_comp_info[c]->component_index;
+        }
     }
     if (info->input_scan_number == failure.scansCounted)
         return;
@@ -1106,43 +1117,6 @@ bool jpegScansMissing(const jpeg_decompress_struct &info_, const JpegFailure &fa
     }
     return false;
 }
-
-// The first row of output that must be one colour to the bottom in a file
-// whose arithmetic-coded data met its end before its last row of blocks:
-// that of the next row of blocks, after the rows that the upsampling of a
-// component blends with the row of blocks above.
-int jpegFlatFrom(const jpeg_decompress_struct &info_, int endMetInRow_)
-{
-    const int rowsOfBlocks = info_.max_v_samp_factor * info_.min_DCT_scaled_size;
-    int blended = 0;
-    for (int c = 0; c < info_.num_components; ++c) {
-        const jpeg_component_info &component = info_.comp_info[c];
-        const int upsampled = rowsOfBlocks / (component.v_samp_factor * component.DCT_scaled_size);
-        if (upsampled > 1)
-            blended = std::max(blended, upsampled);
-    }
-    return (endMetInRow_ + 1) * rowsOfBlocks + blended;
-}
-
-// Where the rows read so far, of 4 bytes a pixel, begin to be one colour to
-// the last of them. It only moves down, so once it is below where they must
-// be, no later row changes that.
-struct JpegFlatTail {
-    int from = 0;
-    uchar colour[4] = {};
-
-    void add(int y_, const uchar *row_, int width_)
-    {
-        // Each pixel the same as the one before it.
-        if (std::memcmp(row_ + 4, row_, std::size_t(width_ - 1) * 4) != 0) {
-            from = y_ + 1;
-            return;
-        }
-        if (y_ > from && std::memcmp(row_, colour, 4) != 0)
-            from = y_;
-        std::memcpy(colour, row_, 4);
-    }
-};
 
 // libjpeg's reader, freed on every way out.
 struct JpegReader {
@@ -1208,14 +1182,18 @@ QString tooMuchToDecode(qint64 bytes_)
 
 // libjpeg leaves a failure by longjmp to here: this frame holds nothing that
 // needs a destructor, everything lives in the caller's.
-bool readJpegHeader(JpegReader &reader_, std::FILE *file_, qint64 &besides_, QString &why_)
+bool readJpegHeader(JpegReader &reader_, std::FILE *file_, qint64 &besides_, QString &why_,
+                    jpeg_source_mgr *source_ = nullptr)
 {
     if (setjmp(reader_.failure.jump))
         return false;
     jpeg_decompress_struct &info = reader_.info;
     jpeg_create_decompress(&info);
     info.progress = &reader_.progress;
-    jpeg_stdio_src(&info, file_);
+    if (source_)
+        info.src = source_;
+    else
+        jpeg_stdio_src(&info, file_);
     jpeg_read_header(&info, TRUE);
     if (!sizeAccepted(info.image_width, info.image_height)) {
         why_ = tooLarge(info.image_width, info.image_height);
@@ -1301,22 +1279,11 @@ bool decodeJpegRows(JpegReader &reader_, qint64 besides_, RowTarget &target_)
         return false;
     }
     const int width = int(info.output_width);
-    JpegFlatTail tail;
-    const auto endedInStripes = [&] {
-        return reader_.failure.endMetInRow >= 0 && tail.from > jpegFlatFrom(info, reader_.failure.endMetInRow);
-    };
     while (info.output_scanline < info.output_height) {
         const int y = int(info.output_scanline);
         JSAMPROW row = target_.row(y);
         if (jpeg_read_scanlines(&info, &row, 1) != 1)
             break;
-        if (info.arith_code) {
-            tail.add(y, row, width);
-            if (endedInStripes()) {
-                reader_.failure.cutShort = true;
-                return false;
-            }
-        }
         if (reader_.cmyk)
             cmykRow(row, width, info.saw_Adobe_marker);
         target_.rowDone(y, 0, 1, width);
@@ -1337,6 +1304,180 @@ QString jpegFailureText(const JpegReader &reader_, std::FILE *file_)
     return text.isEmpty() ? QStringLiteral("The JPEG file could not be read.") : text;
 }
 
+// The file's bytes for libjpeg, with three bytes of zeros put in, one at a
+// time, where the scan whose arithmetic-coded data ended early meets its
+// end. libjpeg would take zeros there anyway, so the picture is the same;
+// what they tell is the row of blocks in which the decoder took the last of
+// them. Up to that row the encoder's last bytes may still decide what the
+// blocks hold (it leaves out the zeros that end its data); after it only
+// zeros do, which in a whole file give blocks of one colour and in a cut
+// one mostly stripes.
+struct JpegEndSource {
+    static constexpr int zeros = 3;
+
+    jpeg_source_mgr manager; // first: libjpeg hands it back as the source
+    std::FILE *file = nullptr;
+    int scan = 0;        // the scan that meets the end
+    int zerosGiven = 0;
+    int zerosRow = -1;   // the row of blocks in which the last zero was taken
+    JOCTET zero = 0;
+    JOCTET end[2] = {0xFF, JPEG_EOI};
+    JOCTET buffer[4096] = {};
+    std::size_t start = 0, stop = 0; // the bytes read and not yet given
+
+    JpegEndSource(std::FILE *file_, int scan_) : file(file_), scan(scan_)
+    {
+        std::memset(&manager, 0, sizeof manager);
+        manager.init_source = [](j_decompress_ptr) {};
+        manager.fill_input_buffer = fill;
+        manager.skip_input_data = skip;
+        manager.resync_to_restart = jpeg_resync_to_restart;
+        manager.term_source = [](j_decompress_ptr) {};
+    }
+
+    static JpegEndSource &of(j_decompress_ptr info_) { return *reinterpret_cast<JpegEndSource *>(info_->src); }
+
+    // Moves what is left to the front and reads more, if there is more.
+    void readMore()
+    {
+        std::memmove(buffer, buffer + start, stop - start);
+        stop -= start;
+        start = 0;
+        stop += std::fread(buffer + stop, 1, sizeof buffer - stop, file);
+    }
+
+    void give(const JOCTET *bytes_, std::size_t count_)
+    {
+        manager.next_input_byte = bytes_;
+        manager.bytes_in_buffer = count_;
+    }
+
+    // A zero, while the scan that meets the end has not had them all.
+    bool giveZero(j_decompress_ptr info_)
+    {
+        if (info_->input_scan_number != scan || zerosGiven == zeros)
+            return false;
+        if (++zerosGiven == zeros)
+            zerosRow = int(info_->input_iMCU_row);
+        give(&zero, 1);
+        return true;
+    }
+
+    // Gives bytes up to the next 0xFF, or that byte alone, so the end
+    // marker always comes at the start of what is given.
+    static boolean fill(j_decompress_ptr info_)
+    {
+        JpegEndSource &source = of(info_);
+        if (source.stop - source.start < 2)
+            source.readMore();
+        if (source.start == source.stop) {
+            if (source.giveZero(info_))
+                return TRUE;
+            // As libjpeg's own source does at the end of the file.
+            WARNMS(info_, JWRN_JPEG_EOF);
+            source.give(source.end, 2);
+            return TRUE;
+        }
+        const JOCTET *from = source.buffer + source.start;
+        std::size_t count = source.stop - source.start;
+        if (from[0] == 0xFF) {
+            if (count > 1 && from[1] == JPEG_EOI && source.giveZero(info_))
+                return TRUE;
+            count = 1;
+        } else if (const void *mark = std::memchr(from, 0xFF, count)) {
+            count = std::size_t(static_cast<const JOCTET *>(mark) - from);
+        }
+        source.give(from, count);
+        source.start += count;
+        return TRUE;
+    }
+
+    static void skip(j_decompress_ptr info_, long count_)
+    {
+        JpegEndSource &source = of(info_);
+        while (count_ > 0) {
+            if (source.manager.bytes_in_buffer == 0)
+                fill(info_);
+            const auto step = std::min(std::size_t(count_), source.manager.bytes_in_buffer);
+            source.manager.next_input_byte += step;
+            source.manager.bytes_in_buffer -= step;
+            count_ -= long(step);
+        }
+    }
+};
+
+// Whether the components of the scan whose data ended early hold one value
+// each from the row after the one where the decoder took its last zero to
+// the bottom. They are read as the file stores them: without the upsampling
+// and colour conversion that blend them with the rows above, without the
+// smoothing that makes up detail for blocks a progressive file has not yet
+// refined, and at full size, so a thumbnail decides as the whole picture
+// does. libjpeg leaves a failure by longjmp to here: this frame holds
+// nothing that needs a destructor.
+bool readJpegEnd(JpegReader &reader_, const JpegEndSource &source_, qint64 besides_, unsigned components_,
+                 bool &oneColour_)
+{
+    if (setjmp(reader_.failure.jump))
+        return false;
+    jpeg_decompress_struct &info = reader_.info;
+    info.raw_data_out = TRUE;
+    info.out_color_space = info.jpeg_color_space;
+    info.do_block_smoothing = FALSE;
+    info.mem->max_memory_to_use = long(besides_);
+    jpeg_start_decompress(&info);
+    JSAMPARRAY planes[MAX_COMPONENTS] = {};
+    for (int c = 0; c < info.num_components; ++c) {
+        const jpeg_component_info &component = info.comp_info[c];
+        planes[c] = (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE,
+                                              component.width_in_blocks * JDIMENSION(component.DCT_scaled_size),
+                                              JDIMENSION(component.v_samp_factor * component.DCT_scaled_size));
+    }
+    const auto rowOfBlocks = JDIMENSION(info.max_v_samp_factor * info.min_DCT_scaled_size);
+    int value[MAX_COMPONENTS];
+    std::fill(std::begin(value), std::end(value), -1);
+    oneColour_ = true;
+    for (int r = 0; info.output_scanline < info.output_height; ++r) {
+        if (jpeg_read_raw_data(&info, planes, rowOfBlocks) != rowOfBlocks)
+            return false;
+        // The row is decoded: when its decoding took the last zero, that row is known.
+        if (source_.zerosRow < 0 || r <= source_.zerosRow)
+            continue;
+        for (int c = 0; c < info.num_components; ++c) {
+            if (!(components_ & 1u << c))
+                continue;
+            const jpeg_component_info &component = info.comp_info[c];
+            const int rows = component.v_samp_factor * component.DCT_scaled_size;
+            for (int i = 0; i < rows && r * rows + i < int(component.downsampled_height); ++i) {
+                const JSAMPLE *samples = planes[c][i];
+                if (value[c] < 0)
+                    value[c] = samples[0];
+                for (JDIMENSION x = 0; x < component.downsampled_width; ++x)
+                    if (samples[x] != value[c]) {
+                        oneColour_ = false;
+                        return true;
+                    }
+            }
+        }
+    }
+    return true;
+}
+
+// Empty when the arithmetic-coded data that ended early is whole, else why not.
+QString checkJpegEnd(std::FILE *file_, const JpegFailure &first_)
+{
+    std::rewind(file_);
+    JpegEndSource source(file_, first_.endMetInScan);
+    JpegReader reader;
+    qint64 besides = 0;
+    QString why;
+    if (!readJpegHeader(reader, file_, besides, why, &source.manager))
+        return why.isEmpty() ? jpegFailureText(reader, file_) : why;
+    bool oneColour = false;
+    if (!readJpegEnd(reader, source, besides, first_.endMetComponents, oneColour))
+        return jpegFailureText(reader, file_);
+    return oneColour ? QString() : cutShort();
+}
+
 // Empty when read into the target, else why not.
 QString readJpeg(std::FILE *file_, RowTarget &target_)
 {
@@ -1347,7 +1488,11 @@ QString readJpeg(std::FILE *file_, RowTarget &target_)
         return why.isEmpty() ? jpegFailureText(reader, file_) : why;
     if (!decodeJpegRows(reader, besides, target_))
         return target_.why.isEmpty() ? jpegFailureText(reader, file_) : target_.why;
-    return QString();
+    if (reader.failure.endMetInRow < 0)
+        return QString();
+    // Its memory is free for the second reading, which the budget counted.
+    jpeg_abort_decompress(&reader.info);
+    return checkJpegEnd(file_, reader.failure);
 }
 
 PictureHeader jpegHeader(std::FILE *file_)

@@ -655,24 +655,153 @@ TEST_F(PictureDecode, AFileCutShortSaysSo)
     }
 }
 
+std::function<QRgb(int, int)> photo(int width_, int height_)
+{
+    return [=](int x, int y) { return jpegfile::photograph(x, y, width_, height_); };
+}
+
 // Past the end of arithmetic-coded data the decoder takes zeros, which
 // decode to stripes, or to a code it cannot read and then to grey: a file
-// cut anywhere before its last row of blocks says so.
-TEST_F(PictureDecode, AnArithmeticJpegCutAnywhereSaysSo)
+// cut before its last rows of blocks says so, its thumbnail as its picture,
+// also where its last row is shorter than the colours its upsampling blends
+// with the row above. Where the zeros decode to one colour, the cut cannot
+// be told from a whole file, and both say the same.
+TEST_F(PictureDecode, AnArithmeticJpegCutBeforeItsLastRowsSaysSo)
 {
     const auto noise = [](int x, int y) { return qRgb((x * 7919 + y * 104729) % 251, (x * 31 + y * 17) % 256, (x ^ y) * 5 % 256); };
-    ASSERT_TRUE(writeJpeg(path("whole.jpg"), 160, 120, {jpegfile::Kind::Colour, false, false, 95, 0, true}, noise));
-    const QByteArray whole = contentsOf(path("whole.jpg"));
-    const qsizetype data = firstScanDataAt(whole);
-    // Its eight rows of blocks take about as much data each: all but the last two.
-    const qsizetype before = data + (whole.size() - data) * 3 / 4;
-    for (qsizetype cut = data; cut < before; cut += 37) {
-        for (const QByteArray &closing : {QByteArray(), QByteArray("\xFF\xD9", 2)}) {
-            write(path("cut.jpg"), whole.left(cut) + closing);
-            EXPECT_EQ(ReadPictureFile(path("cut.jpg")).error.toStdString(), "The file is cut short.")
-                << "cut at " << cut << " of " << whole.size() << (closing.isEmpty() ? "" : ", closed");
+    jpegfile::Options arithmetic{jpegfile::Kind::Colour, false, false, 95, 0, true};
+    jpegfile::Options photographic = arithmetic;
+    photographic.quality = 80;
+    jpegfile::Options gradients = arithmetic;
+    gradients.quality = 75;
+    const auto across = [](int x, int) { return jpegfile::navyToSky(x / 639.0); };
+    const auto down = [](int, int y) { return jpegfile::navyToSky(y / 480.0); };
+    struct Case {
+        const char *name;
+        QSize size;
+        jpegfile::Options options;
+        std::function<QRgb(int, int)> colour;
+        // The cuts, as parts of the data, and how far apart.
+        double from, to;
+        int step;
+        bool refused; // else: only the thumbnail and the picture agree
+    };
+    const Case cases[] = {
+        // Its eight rows of blocks take about as much data each: all but the last two.
+        {"160 x 120 noise", {160, 120}, arithmetic, noise, 0, 0.75, 111, true},
+        // Its last row of blocks is one row of pixels, its last but one ends at some 94 % of the data.
+        {"160 x 145 photograph, 4:2:0", {160, 145}, photographic, photo(160, 145), 0, 0.9, 23, true},
+        {"161 x 146 photograph, 4:2:0", {161, 146}, photographic, photo(161, 146), 0, 0.9, 23, true},
+        // Shrunk by two for its thumbnail, which hid the stripes of some cuts.
+        {"640 x 481 gradient across", {640, 481}, gradients, across, 0.5, 1, 16, false},
+        {"640 x 481 gradient down", {640, 481}, gradients, down, 0.5, 1, 16, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(writeJpeg(path("whole.jpg"), c.size.width(), c.size.height(), c.options, c.colour));
+        const QByteArray whole = contentsOf(path("whole.jpg"));
+        const qsizetype data = firstScanDataAt(whole);
+        const qsizetype size = whole.size() - 2 - data;
+        for (qsizetype cut = data + qsizetype(size * c.from); cut < data + qsizetype(size * c.to); cut += c.step) {
+            for (const QByteArray &closing : {QByteArray(), QByteArray("\xFF\xD9", 2)}) {
+                SCOPED_TRACE(testing::Message() << "cut at " << cut << " of " << whole.size() << (closing.isEmpty() ? "" : ", closed"));
+                write(path("cut.jpg"), whole.left(cut) + closing);
+                const QString picture = ReadPictureFile(path("cut.jpg")).error;
+                const QString thumbnail = ReadPictureFile(path("cut.jpg"), {QSize(200, 160), false}).error;
+                if (c.refused) {
+                    EXPECT_EQ(picture, QString("The file is cut short."));
+                }
+                EXPECT_EQ(thumbnail, picture);
+            }
         }
     }
+}
+
+// Every whole arithmetic-coded file is shown as libjpeg decodes it, its
+// thumbnail too, with its end marker or without: baseline, progressive and
+// with restarts, of every sampling and of sizes whose last row of blocks
+// is short, over contents whose data ends early in every way the encoder
+// ends it: flat bands and gradients, whose last rows of blocks need little
+// or no data, regular patterns, which need little more, and photographs.
+TEST_F(PictureDecode, AWholeArithmeticJpegIsShownAsLibjpegDecodesIt)
+{
+    using jpegfile::Kind;
+    struct Content {
+        const char *name;
+        std::function<std::function<QRgb(int, int)>(int, int)> make;
+    };
+    const Content contents[] = {
+        {"one colour", [](int, int) { return [](int, int) { return qRgb(32, 64, 96); }; }},
+        {"gradient down", [](int, int h) { return [h](int, int y) { return jpegfile::navyToSky(double(y) / h); }; }},
+        {"gradient across", [](int w, int) { return [w](int x, int) { return jpegfile::navyToSky(double(x) / w); }; }},
+        {"pixel checkerboard", [](int, int) { return [](int x, int y) { return (x + y) % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0); }; }},
+        {"stripes of eight rows", [](int, int) { return [](int, int y) { return y / 8 % 2 ? qRgb(250, 200, 20) : qRgb(20, 40, 90); }; }},
+        {"photograph", [](int w, int h) { return photo(w, h); }},
+        {"photograph over a black band", [](int w, int h) {
+             return [w, h, above = photo(w, h)](int x, int y) { return y < h * 2 / 3 ? above(x, y) : qRgb(0, 0, 0); };
+         }},
+        {"photograph over a grey band", [](int w, int h) {
+             return [w, h, above = photo(w, h)](int x, int y) { return y < h - 20 ? above(x, y) : qRgb(128, 128, 128); };
+         }},
+        {"photograph over a pixel checkerboard", [](int w, int h) {
+             return [w, h, above = photo(w, h)](int x, int y) { return y < h / 2 ? above(x, y) : (x + y) % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0); };
+         }},
+    };
+    struct Sampling {
+        const char *name;
+        Kind kind;
+        bool full, halfWidth;
+    };
+    const Sampling samplings[] = {
+        {"grey", Kind::Grey, false, false},
+        {"4:2:0", Kind::Colour, false, false},
+        {"4:2:2", Kind::Colour, false, true},
+        {"4:4:4", Kind::Colour, true, false},
+    };
+    struct File {
+        QSize size;
+        const Content &content;
+        const Sampling &sampling;
+        bool progressive;
+        int quality, restartRows;
+    };
+    std::vector<File> files;
+    for (const QSize &size : {QSize(7, 9), QSize(33, 17), QSize(160, 145), QSize(161, 146)})
+        for (const Content &content : contents)
+            for (const Sampling &sampling : samplings)
+                for (const bool progressive : {false, true})
+                    // Restarts only where the data is least, at the lower quality.
+                    for (const auto &[quality, restartRows] : {std::pair{50, 0}, std::pair{90, 0}, std::pair{50, 1}})
+                        files.push_back({size, content, sampling, progressive, quality, restartRows});
+    // Gradients whose last rows of blocks the decoder takes from the last
+    // bytes and the zeros after them: from where its data ends, the picture
+    // goes on changing for a row or two.
+    files.push_back({{640, 480}, contents[1], samplings[0], false, 30, 0});
+    files.push_back({{1920, 1080}, contents[1], samplings[3], false, 30, 0});
+    for (const File &file : files) {
+        const QSize size = file.size;
+        SCOPED_TRACE(testing::Message() << size.width() << " x " << size.height() << ", " << file.content.name << ", "
+                                        << file.sampling.name << (file.progressive ? ", progressive" : "")
+                                        << (file.restartRows ? ", restarts" : "") << ", quality " << file.quality);
+        jpegfile::Options options{file.sampling.kind, file.progressive, file.sampling.full, file.quality, file.restartRows, true};
+        options.halfWidthChroma = file.sampling.halfWidth;
+        ASSERT_TRUE(writeJpeg(path("whole.jpg"), size.width(), size.height(), options,
+                              file.content.make(size.width(), size.height())));
+        int width = 0, height = 0;
+        std::vector<jpegfile::Pixel> decoded;
+        ASSERT_TRUE(jpegfile::read(QFile::encodeName(path("whole.jpg")).toStdString(), width, height, decoded));
+        const QImage libjpegs(reinterpret_cast<const uchar *>(decoded.data()), width, height, QImage::Format_RGB32);
+        const QByteArray whole = contentsOf(path("whole.jpg"));
+        write(path("unended.jpg"), whole.left(whole.size() - 2));
+        for (const char *name : {"whole.jpg", "unended.jpg"}) {
+            SCOPED_TRACE(name);
+            const PictureRead read = ReadPictureFile(path(name));
+            EXPECT_EQ(read.error, QString());
+            EXPECT_TRUE(read.image == libjpegs);
+            EXPECT_EQ(ReadPictureFile(path(name), {QSize(200, 160), false}).error, QString());
+        }
+    }
+    EXPECT_EQ(files.size(), 866u);
 }
 
 // Combining with a file as its rows arrive gives what combining with the

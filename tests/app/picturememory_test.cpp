@@ -489,7 +489,9 @@ TEST(JpegPictures, TheProgramStartedOnAProjectReadsEachOfItsPicturesOnce)
 // so is one in arithmetic coding cut in half, whose decoder would take
 // zeros for the rest; a whole one of a camera's size, without its end
 // marker or in arithmetic coding, is shown and opens in a viewer, also one
-// whose data ends early as its black bottom rows need none.
+// whose data ends early as its black bottom rows need none, and a
+// progressive one whose last scan ends in its first row; a small one cut
+// above its last row, one pixel tall, is refused.
 TEST(JpegPictures, AProjectOfThemTellsWhatTheyHold)
 {
     QTemporaryDir work;
@@ -523,6 +525,26 @@ TEST(JpegPictures, AProjectOfThemTellsWhatTheyHold)
     };
     ASSERT_TRUE(jpegfile::write(QFile::encodeName(pictures + "/arithmetic-black-below.jpg").toStdString(), 5000, 3750,
                                 blackBelow, arithmetic));
+    // Progressive, whose last scan's data ends in its first row of blocks.
+    jpegfile::Options progressive = arithmetic;
+    progressive.progressive = true;
+    progressive.quality = 50;
+    ASSERT_TRUE(jpegfile::write(QFile::encodeName(pictures + "/arithmetic-gradient.jpg").toStdString(), 5000, 3750,
+                                [](int y, jpegfile::Pixel *row) { std::fill(row, row + 5000, jpegfile::navyToSky(y / 3750.0)); },
+                                progressive));
+    // Cut in its last row of blocks but one, above a last row one pixel tall.
+    jpegfile::Options photographic = arithmetic;
+    photographic.quality = 80;
+    ASSERT_TRUE(jpegfile::write(QFile::encodeName(pictures + "/photograph.jpg").toStdString(), 160, 145,
+                                [](int y, jpegfile::Pixel *row) {
+                                    for (int x = 0; x < 160; ++x)
+                                        row[x] = jpegfile::photograph(x, y, 160, 145);
+                                },
+                                photographic));
+    QFile photographFile(pictures + "/photograph.jpg");
+    ASSERT_TRUE(photographFile.open(QIODevice::ReadOnly));
+    const QByteArray photograph = photographFile.readAll();
+    ASSERT_TRUE(writeBytes(pictures + "/photograph-cut.jpg", photograph.left(photograph.size() * 88 / 100)));
 
     const QString native = QDir::toNativeSeparators(pictures) + QDir::separator();
     struct Case {
@@ -540,6 +562,10 @@ TEST(JpegPictures, AProjectOfThemTellsWhatTheyHold)
         {"arithmetic, whole", {"arithmetic.jpg"}, {"Maximum zoom for this picture size is 75 %"}, {"5000 3750"}},
         {"arithmetic, whole, black at the bottom", {"arithmetic-black-below.jpg"},
          {"Maximum zoom for this picture size is 75 %"}, {"5000 3750"}},
+        {"arithmetic, progressive, a gradient", {"arithmetic-gradient.jpg"},
+         {"Maximum zoom for this picture size is 75 %"}, {"5000 3750"}},
+        {"arithmetic, cut above a last row of one pixel", {"photograph-cut.jpg"},
+         {"The picture " + native + "photograph-cut.jpg could not be loaded. [The file is cut short.]"}, {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

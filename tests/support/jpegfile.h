@@ -5,6 +5,7 @@
 // a camera's size without holding it.
 
 #include <algorithm>
+#include <cmath>
 #include <csetjmp>
 #include <cstdint>
 #include <cstdio>
@@ -31,6 +32,7 @@ struct Options {
     int restartRows = 0;     // a restart marker after this many rows of blocks
     bool arithmetic = false; // arithmetic coding instead of Huffman's
     int restartBlocks = 0;   // else after this many blocks (of a scan of one component, MCUs of others)
+    bool halfWidthChroma = false; // 4:2:2 where fullChroma is not asked for
 };
 
 // A pixel as 0xAARRGGBB, in the order of Qt's QRgb; the alpha is not written.
@@ -39,6 +41,23 @@ inline int red(Pixel p) { return int(p >> 16 & 0xFF); }
 inline int green(Pixel p) { return int(p >> 8 & 0xFF); }
 inline int blue(Pixel p) { return int(p & 0xFF); }
 inline int greyOf(Pixel p) { return (red(p) * 11 + green(p) * 16 + blue(p) * 5) / 32; }
+
+// Something like a photograph: smooth colours over a fine grain, so a
+// picture's blocks differ as a camera's do.
+inline Pixel photograph(int x, int y, int width, int height)
+{
+    const double fx = double(x) / width, fy = double(y) / height;
+    const int grain = int((unsigned(x) * 73856093u ^ unsigned(y) * 19349663u) % 17) - 8;
+    const auto level = [grain](double v) { return Pixel(std::clamp(int(v) + grain, 0, 255)); };
+    return 0xFF000000u | level(128 + 100 * std::sin(6 * fx + 2 * fy) * std::cos(3 * fy)) << 16 |
+           level(100 + 80 * std::cos(5 * fx * fy + 1) + 40 * fx) << 8 | level(60 + 120 * fy * fy + 50 * std::sin(9 * fx));
+}
+
+// From navy at 0 to sky blue at 1.
+inline Pixel navyToSky(double t)
+{
+    return 0xFF000000u | Pixel(135 * t) << 16 | Pixel(206 * t) << 8 | Pixel(128 + 107 * t);
+}
 
 // Fills one row (width pixels) of row y.
 using RowMaker = std::function<void(int y, Pixel *row)>;
@@ -86,6 +105,8 @@ inline bool writeRows(jpeg_compress_struct &info, std::FILE *file, int width, in
     if (options.fullChroma || options.kind != Kind::Colour)
         for (int c = 0; c < info.num_components; ++c)
             info.comp_info[c].h_samp_factor = info.comp_info[c].v_samp_factor = 1;
+    else if (options.halfWidthChroma)
+        info.comp_info[0].v_samp_factor = 1;
     if (options.progressive)
         jpeg_simple_progression(&info);
     info.restart_in_rows = options.restartRows;

@@ -3,11 +3,13 @@
 // sampling, baseline and progressive, restarts and arithmetic coding, a
 // picture large enough to be shrunk as it is decoded, files cut short (in
 // either coding), closed early by an end marker or whole without one, whole
-// arithmetic-coded ones whose data ends before their black bottom rows,
+// arithmetic-coded ones whose data ends before their black bottom rows or
+// whose last rows come from their last bytes, one cut above a short last row,
 // files claiming sizes that are refused, and one whose scans take too much
 // work. Rerunning gives the same bytes.
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -90,6 +92,17 @@ Bytes blackBelow(const std::string &name, int width, int height, int top, const 
 Bytes plain(const std::string &name, int width, int height, const jpegfile::Options &options)
 {
     if (!jpegfile::writePlain(pathOf(name), width, height, 0xFF336699u, options)) {
+        std::fprintf(stderr, "%s could not be written\n", name.c_str());
+        std::exit(1);
+    }
+    return load(pathOf(name));
+}
+
+// The seed, its rows made by make(y, row, width), written through libjpeg; its bytes.
+Bytes written(const std::string &name, int width, int height,
+              const std::function<void(int, jpegfile::Pixel *, int)> &make, const jpegfile::Options &options)
+{
+    if (!jpegfile::write(pathOf(name), width, height, [&](int y, jpegfile::Pixel *row) { make(y, row, width); }, options)) {
         std::fprintf(stderr, "%s could not be written\n", name.c_str());
         std::exit(1);
     }
@@ -180,6 +193,23 @@ int main(int argc, char **argv)
         blackBelow("jpeg_arithmetic_progressive_black_below", 80, 64, 16, {Kind::Colour, true, false, 90, 0, true});
     save("jpeg_arithmetic_progressive_black_below_without_end_marker",
          firstBytes(progressiveBlack, progressiveBlack.size() - 2));
+    // Whole, though the decoder's data ends early and the picture goes on
+    // changing: a gradient's last rows come from its last bytes and the
+    // zeros after them, a progressive one's last scan ends in its first row.
+    const auto gradientDown = [](int height) {
+        return [height](int y, jpegfile::Pixel *row, int width) { std::fill(row, row + width, jpegfile::navyToSky(double(y) / height)); };
+    };
+    written("jpeg_arithmetic_grey_gradient", 640, 480, gradientDown(480), {Kind::Grey, false, false, 30, 0, true});
+    written("jpeg_arithmetic_progressive_gradient", 320, 240, gradientDown(240), {Kind::Colour, true, false, 50, 0, true});
+    jpegfile::Options halfWidth{Kind::Colour, true, false, 75, 0, true};
+    halfWidth.halfWidthChroma = true;
+    written("jpeg_arithmetic_progressive_422", 7, 9, gradientDown(9), halfWidth);
+    // Cut above its last row of blocks, which is one pixel tall.
+    const Bytes photograph = written("jpeg_arithmetic_photograph", 160, 145, [](int y, jpegfile::Pixel *row, int width) {
+        for (int x = 0; x < width; ++x)
+            row[x] = jpegfile::photograph(x, y, width, 145);
+    }, {Kind::Colour, false, false, 80, 0, true});
+    save("jpeg_arithmetic_photograph_cut_above_short_row", firstBytes(photograph, photograph.size() * 88 / 100));
     // Its last scan repeated: more passes over the picture than are accepted.
     const Bytes flat = plain("jpeg_repeated_scans", 64, 48, {Kind::Colour, true});
     save("jpeg_repeated_scans", jpegfile::withLastScanRepeated(flat, 40));
