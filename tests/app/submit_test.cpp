@@ -1489,13 +1489,20 @@ uF5GzVUAMyvZ6KVSuYm6gDPN3iahRANCAATIHv+DhUvewDCR6bzKt1MVfucQTugC
 -----END PRIVATE KEY-----
 )";
 
+// A server that shows the certificate above.
+QSslConfiguration selfSignedServerConfiguration()
+{
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setLocalCertificate(QSslCertificate(QByteArray(selfSignedCertificate)));
+    tls.setPrivateKey(QSslKey(QByteArray(selfSignedKey), QSsl::Ec));
+    return tls;
+}
+
 TEST(UplinkLibrary, AServerWhoseCertificateCannotBeCheckedGetsNothing)
 {
     if (!QSslSocket::supportsSsl())
         GTEST_SKIP() << "no TLS backend for the test's server";
-    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-    tls.setLocalCertificate(QSslCertificate(QByteArray(selfSignedCertificate)));
-    tls.setPrivateKey(QSslKey(QByteArray(selfSignedKey), QSsl::Ec));
+    const QSslConfiguration tls = selfSignedServerConfiguration();
     ASSERT_FALSE(tls.localCertificate().isNull());
     ASSERT_FALSE(tls.privateKey().isNull());
     QSslServer server;
@@ -1527,9 +1534,7 @@ TEST_F(Submission, ATunnelOpenedAfterAnInterimAnswerCarriesTheUpload)
 {
     if (!QSslSocket::supportsSsl())
         GTEST_SKIP() << "no TLS backend for the test's server";
-    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-    tls.setLocalCertificate(QSslCertificate(QByteArray(selfSignedCertificate)));
-    tls.setPrivateKey(QSslKey(QByteArray(selfSignedKey), QSsl::Ec));
+    const QSslConfiguration tls = selfSignedServerConfiguration();
     QSslServer server;
     server.setSslConfiguration(tls);
     ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));

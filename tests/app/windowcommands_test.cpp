@@ -235,6 +235,15 @@ TEST_F(WindowCommands, ArrangingTheChildrenNeverWidensTheMainWindow)
     EXPECT_EQ(saved[3].toInt(), placed.height());
 }
 
+// The child window whose pixels are at the point of the area.
+QMdiSubWindow *subWindowShownAt(QWidget *area_, const QPoint &at_)
+{
+    QWidget *w = area_->childAt(at_);
+    while (w && !qobject_cast<QMdiSubWindow *>(w))
+        w = w->parentWidget();
+    return qobject_cast<QMdiSubWindow *>(w);
+}
+
 // Cascade, the main window's over its children and a viewer's over the
 // viewers: every title bar shows, and the window that was current stays
 // current and in front of the others. The main window's restores a
@@ -243,13 +252,7 @@ TEST_F(WindowCommands, ArrangingTheChildrenNeverWidensTheMainWindow)
 TEST_F(WindowCommands, CascadeShowsEveryTitleBarAndKeepsTheCurrentWindowInFront)
 {
     QWidget *area = main->mdiArea()->viewport();
-    // The child whose pixels are at the point of the area.
-    auto shownAt = [area](const QPoint &at) {
-        QWidget *w = area->childAt(at);
-        while (w && !qobject_cast<QMdiSubWindow *>(w))
-            w = w->parentWidget();
-        return qobject_cast<QMdiSubWindow *>(w);
-    };
+    const auto shownAt = [area](const QPoint &at) { return subWindowShownAt(area, at); };
     struct Case {
         const char *command;
         bool viewers;
@@ -410,12 +413,7 @@ TEST(CascadeLayout, PlacesEachWindowInsideTheAreaWhereItsSmallestSizeFits)
 TEST_F(WindowCommands, CascadeOfMoreWindowsThanFitStartsAgainAtTheTopLeft)
 {
     QWidget *area = main->mdiArea()->viewport();
-    auto shownAt = [area](const QPoint &at) {
-        QWidget *w = area->childAt(at);
-        while (w && !qobject_cast<QMdiSubWindow *>(w))
-            w = w->parentWidget();
-        return qobject_cast<QMdiSubWindow *>(w);
-    };
+    const auto shownAt = [area](const QPoint &at) { return subWindowShownAt(area, at); };
     struct Case {
         QSize mainWindow;
         int windows;
