@@ -389,6 +389,19 @@ T *libraryWindow(const char *name_)
     return nullptr;
 }
 
+// The user presses Cancel in the upload's progress dialog; false when there
+// is none to press.
+bool pressCancel()
+{
+    auto *progress = libraryWindow<QProgressDialog>("UplinkProgress");
+    auto *cancel = progress ? progress->findChild<QPushButton *>() : nullptr;
+    EXPECT_TRUE(cancel) << "no progress dialog with its Cancel button";
+    if (!cancel)
+        return false;
+    cancel->click();
+    return true;
+}
+
 void closeLibraryWindows()
 {
     for (QWidget *w : QApplication::topLevelWidgets())
@@ -572,14 +585,7 @@ TEST_F(Submission, ACancelSaysTheServerMayHaveTheProject)
     setHost(server.host());
     // The user gives up just as the server has taken the whole form and said OK.
     bool pressed = false;
-    server.answered = [&] {
-        auto *progress = libraryWindow<QProgressDialog>("UplinkProgress");
-        ASSERT_TRUE(progress);
-        auto *cancel = progress->findChild<QPushButton *>();
-        ASSERT_TRUE(cancel);
-        cancel->click();
-        pressed = true;
-    };
+    server.answered = [&] { pressed = pressCancel(); };
     submit();
     EXPECT_TRUE(pressed);
     EXPECT_EQ(libraryMessages(), QStringList{"The submission to " + server.host() +
@@ -616,14 +622,7 @@ TEST_F(Submission, ACancelBeforeTheProxyOpensTheTunnelSaysTheServerCannotHaveThe
         bool pressed = false;
         QTimer press;
         press.setSingleShot(true);
-        QObject::connect(&press, &QTimer::timeout, [&] {
-            auto *progress = libraryWindow<QProgressDialog>("UplinkProgress");
-            ASSERT_TRUE(progress);
-            auto *cancel = progress->findChild<QPushButton *>();
-            ASSERT_TRUE(cancel);
-            cancel->click();
-            pressed = true;
-        });
+        QObject::connect(&press, &QTimer::timeout, [&] { pressed = pressCancel(); });
         press.start(1000);
         submit();
         EXPECT_TRUE(pressed);
