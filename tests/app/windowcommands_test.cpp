@@ -84,6 +84,22 @@ protected:
         QTest::keyClick(target, Qt::Key(key), modifiers);
         settle();
     }
+    // Alt+W from the widget, then the item's key in the Window menu that
+    // opens (the main window's, or the widget's own); the menu closes.
+    void chooseInWindowMenu(QWidget *from, Qt::Key item, bool mainWindows = true)
+    {
+        from->setFocus();
+        settle();
+        press(Qt::Key_W, Qt::AltModifier);
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        ASSERT_TRUE(menu);
+        if (mainWindows) {
+            ASSERT_EQ(menu, main->menu("MWindow"));
+        }
+        QTest::keyClick(menu, item);
+        settle();
+        ASSERT_EQ(QApplication::activePopupWidget(), nullptr);
+    }
     // The names of the projects of a database file; nothing of it stays open.
     static std::vector<std::string> namesInFile(const QString &path)
     {
@@ -304,14 +320,7 @@ TEST_F(WindowCommands, CascadeShowsEveryTitleBarAndKeepsTheCurrentWindowInFront)
         ASSERT_EQ(main->mdiArea()->activeSubWindow(), current);
         // Alt+W, then C, from the window with the focus.
         QWidget *focus = c.viewers ? current->widget() : static_cast<QWidget *>(main->tree());
-        focus->setFocus();
-        settle();
-        press(Qt::Key_W, Qt::AltModifier);
-        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-        ASSERT_TRUE(menu);
-        QTest::keyClick(menu, Qt::Key_C);
-        settle();
-        ASSERT_EQ(QApplication::activePopupWidget(), nullptr);
+        ASSERT_NO_FATAL_FAILURE(chooseInWindowMenu(focus, Qt::Key_C, !c.viewers));
 
         EXPECT_EQ(main->mdiArea()->activeSubWindow(), current);
         for (QMdiSubWindow *w : windows) {
@@ -431,14 +440,7 @@ TEST_F(WindowCommands, CascadeOfMoreWindowsThanFitStartsAgainAtTheTopLeft)
         ASSERT_EQ(windows.size(), c.windows);
         QMdiSubWindow *current = windows.back();
         ASSERT_EQ(main->mdiArea()->activeSubWindow(), current);
-        main->tree()->setFocus();
-        settle();
-        press(Qt::Key_W, Qt::AltModifier);
-        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-        ASSERT_EQ(menu, main->menu("MWindow"));
-        QTest::keyClick(menu, Qt::Key_C);
-        settle();
-        ASSERT_EQ(QApplication::activePopupWidget(), nullptr);
+        ASSERT_NO_FATAL_FAILURE(chooseInWindowMenu(main->tree(), Qt::Key_C));
 
         // Each window at the top-left corner begins a round.
         std::map<QMdiSubWindow *, int> round;
@@ -550,14 +552,7 @@ TEST_F(WindowCommands, ArrangeIconsLinesUpTheMinimisedWindowsAndLeavesTheOthers)
     const QRect third = windows[2]->geometry();
     ASSERT_LT(std::max(first.bottom(), third.bottom()), area->height() - windows[1]->height());
 
-    main->tree()->setFocus();
-    settle();
-    press(Qt::Key_W, Qt::AltModifier);
-    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-    ASSERT_EQ(menu, main->menu("MWindow"));
-    QTest::keyClick(menu, Qt::Key_A);
-    settle();
-    ASSERT_EQ(QApplication::activePopupWidget(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(chooseInWindowMenu(main->tree(), Qt::Key_A));
 
     EXPECT_EQ(windows[0]->geometry(), first);
     EXPECT_EQ(windows[2]->geometry(), third);
